@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <cctype>
+#include <filesystem>
 #include <iterator>
 #include <stdexcept>
 
@@ -59,6 +60,20 @@ ProgramLocation locateProgram(std::string_view path) {
   return loc;
 }
 
+std::string defaultInputFolder(const ProgramLocation& location) {
+#ifdef ESC_DATA_FROM_PROGRAM
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path beside = fs::path(location.folder);
+  const fs::path installed = (beside / ESC_DATA_FROM_PROGRAM).lexically_normal();
+  if (!isWindowsPath(location.folder) && !fs::exists(beside / "CFOP.res", ec) &&
+      fs::exists(installed / "CFOP.res", ec)) {
+    return installed.string();
+  }
+#endif
+  return location.folder;
+}
+
 std::vector<std::string_view> functionsCalled(const Button& b) {
   switch (b.action.kind) {
     case Kind::Opening: return {"Inicia_SPED", b.action.function};
@@ -99,7 +114,7 @@ void TForm1::dispatch(const std::function<void()>& handler) {
 void TForm1::FormShow() {
   dispatch([this] {
     dialogs_.setEdit1(location_.drive);
-    dialogs_.setEdit2(location_.folder);
+    dialogs_.setEdit2(defaultInputFolder(location_));
   });
 }
 

@@ -22,6 +22,10 @@ struct ProgramLocation {
 };
 ProgramLocation locateProgram(std::string_view programPath);
 
+// The input directory the console starts with: the program's folder, or, for an installed program
+// whose folder lacks the reference files, the folder the installation put them in.
+std::string defaultInputFolder(const ProgramLocation& location);
+
 // The library functions one press of the button calls, in order.
 std::vector<std::string_view> functionsCalled(const Button& button);
 

@@ -54,6 +54,24 @@ int main(int argc, char** argv) {
     p.end();
     img.save("logo.jpg", "JPG", 92);
   }
+  {  // the console's icon, 256x256 with a transparent background: the logo's quill over a ruled sheet
+    QImage img(256, 256, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(30, 60, 120), 10));
+    p.setBrush(QColor(235, 241, 250));
+    p.drawRoundedRect(QRectF(16, 16, 224, 224), 40, 40);
+    p.setPen(QPen(QColor(150, 170, 200), 8));
+    for (int y = 70; y <= 190; y += 30) p.drawLine(56, y, 200, y);
+    p.setPen(QPen(QColor(30, 60, 120), 16, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(70, 210, 200, 50);
+    p.setBrush(QColor(0, 122, 61));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPointF(196, 196), 26, 26);
+    p.end();
+    img.save("escrivania.png", "PNG");
+  }
   {  // open yellow folder, 16x16 normal + 16x16 disabled, 16 colours
     QImage img(32, 16, QImage::Format_RGB32);
     img.fill(QColor(0, 128, 128));  // transparent colour: the lower-left pixel's

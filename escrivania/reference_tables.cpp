@@ -288,9 +288,19 @@ std::shared_ptr<const ReferenceTables> currentTables() {
 
   std::lock_guard lock(s.mutex);
   if (!s.fallbackTried.load(std::memory_order_relaxed)) {
-    const fs::path folder = s.overrideFolder ? s.fallbackFolder : moduleFolder();
+    // Beside the library, as in the programs' folder, or where an installation puts them.
+    std::vector<fs::path> folders;
+    if (s.overrideFolder) {
+      folders.push_back(s.fallbackFolder);
+    } else if (const fs::path module = moduleFolder(); !module.empty()) {
+      folders.push_back(module);
+#ifdef ESC_DATA_FROM_LIBRARY
+      folders.push_back((module / ESC_DATA_FROM_LIBRARY).lexically_normal());
+#endif
+    }
     std::string ignored;
-    if (!s.tables.load(std::memory_order_relaxed) && !folder.empty()) {
+    for (const fs::path& folder : folders) {
+      if (s.tables.load(std::memory_order_relaxed) || folder.empty()) break;
       if (auto found = readReferenceTables(folder, ignored))
         s.tables.store(std::move(found), std::memory_order_release);
     }
