@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "basics.h"
+
 namespace escrivania {
 namespace {
 
@@ -11,34 +13,8 @@ using layout::Field;
 using layout::kFields;
 using layout::Presence;
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool allDigits(std::string_view v) {
-  for (char c : v)
-    if (!isDigit(c)) return false;
-  return true;
-}
-
-int number(std::string_view digits) {
-  int n = 0;
-  for (char c : digits) n = n * 10 + (c - '0');
-  return n;
-}
-
-bool validDate(std::string_view v) {
-  if (v.size() != 8 || !allDigits(v)) return false;
-  const int day = number(v.substr(0, 2)), month = number(v.substr(2, 2)), year = number(v.substr(4, 4));
-  if (year < 1 || month < 1 || month > 12 || day < 1) return false;
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-bool validMonth(std::string_view v) {
-  if (v.size() != 6 || !allDigits(v)) return false;
-  const int month = number(v.substr(0, 2));
-  return month >= 1 && month <= 12 && number(v.substr(2, 4)) >= 1;
-}
+bool validDate(std::string_view v) { return dateOf(v).has_value(); }
+bool validMonth(std::string_view v) { return monthOf(v).has_value(); }
 
 std::string digitsOf(std::size_t n) { return std::to_string(n); }
 

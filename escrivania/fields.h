@@ -14,6 +14,7 @@
 #define ESC_SSE2 1
 #endif
 
+#include "basics.h"
 #include "layout.h"
 
 namespace escrivania {
@@ -61,8 +62,6 @@ inline constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   }
   return t;
 }();
-
-constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 // The classes of characters that a value of the field cannot keep as passed.
 constexpr std::uint8_t unusualFor(const layout::Field& f) {

@@ -5,20 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "basics.h"
+
 namespace escrivania {
 namespace {
-
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 constexpr std::array<std::string_view, 27> kUfs = {"AC", "AL", "AM", "AP", "BA", "CE", "DF", "ES", "GO",
                                                    "MA", "MG", "MS", "MT", "PA", "PB", "PE", "PI", "PR",
                                                    "RJ", "RN", "RO", "RR", "RS", "SC", "SE", "SP", "TO"};
-
-// Check digit of the common modulo-11 rule: remainder 0 or 1 gives 0, else 11 minus it.
-constexpr int mod11(int sum) {
-  const int r = sum % 11;
-  return r < 2 ? 0 : 11 - r;
-}
 
 }  // namespace
 

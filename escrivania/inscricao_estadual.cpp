@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "basics.h"
 #include "identifiers.h"
 
 namespace escrivania {
@@ -30,12 +31,6 @@ int weighted(const Number& x, int first, std::initializer_list<int> weights) {
   int i = first;
   for (int w : weights) sum += x.d[i++] * w;
   return sum;
-}
-
-// Remainder 0 or 1 gives 0, else 11 minus it (most states).
-int mod11(int sum) {
-  const int r = sum % 11;
-  return r < 2 ? 0 : 11 - r;
 }
 
 // 11 minus the remainder, less 10 when that has two digits (Rondônia, Pernambuco's old form).

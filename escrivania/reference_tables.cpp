@@ -18,6 +18,8 @@
 #include <dlfcn.h>
 #endif
 
+#include "basics.h"
+
 namespace escrivania {
 namespace {
 
@@ -43,16 +45,6 @@ constexpr Form kForms[] = {
 // clang-format on
 
 const Form& formOf(TableKind kind) { return kForms[static_cast<int>(kind)]; }
-
-bool allDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::uint32_t toNumber(std::string_view digits) {
-  std::uint32_t n = 0;
-  for (char c : digits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-  return n;
-}
 
 // Whether the bytes are UTF-8 without control characters.
 bool printableUtf8(std::string_view s) {
@@ -119,18 +111,7 @@ State& state() {
 
 }  // namespace
 
-std::optional<std::uint32_t> parseDate(std::string_view ddmmaaaa) {
-  if (ddmmaaaa.size() != 8 || !allDigits(ddmmaaaa)) return std::nullopt;
-  const std::uint32_t day = toNumber(ddmmaaaa.substr(0, 2));
-  const std::uint32_t month = toNumber(ddmmaaaa.substr(2, 2));
-  const std::uint32_t year = toNumber(ddmmaaaa.substr(4, 4));
-  if (year < 1000 || month < 1 || month > 12 || day < 1) return std::nullopt;
-  constexpr std::uint32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  const std::uint32_t last = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-  if (day > last) return std::nullopt;
-  return year * 10000 + month * 100 + day;
-}
+std::optional<std::uint32_t> parseDate(std::string_view ddmmaaaa) { return dateOf(ddmmaaaa); }
 
 bool CodeTable::contains(std::uint32_t code, Period period) const {
   auto it = std::lower_bound(entries_.begin(), entries_.end(), code,

@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 
+#include "basics.h"
 #include "identifiers.h"
 #include "reference_tables.h"
 
@@ -49,16 +50,6 @@ bool inList(const Args& a) {
     if (kKeys[i] == key) return meets(kList[i].from, kList[i].to, currentPeriod());
   }
   return false;
-}
-
-bool allDigits(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::uint32_t toNumber(std::string_view digits) {
-  std::uint32_t n = 0;
-  for (char c : digits) n = n * 10 + static_cast<std::uint32_t>(c - '0');
-  return n;
 }
 
 // clang-format off

@@ -156,13 +156,6 @@ std::string padded(std::size_t n, std::size_t width) {
 std::string twoDigits(std::size_t n) { return padded(n, 2); }
 std::string threeDigits(std::size_t n) { return padded(n, 3); }
 
-std::string_view trimmed(std::string_view v) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; };
-  while (!v.empty() && blank(v.front())) v.remove_prefix(1);
-  while (!v.empty() && blank(v.back())) v.remove_suffix(1);
-  return v;
-}
-
 // A folder named by the caller in Windows-1252, as the file system knows it.
 fs::path pathOf(std::string_view cp1252) {
   const std::string utf8 = esc::toUtf8(cp1252);
@@ -898,9 +891,7 @@ std::size_t Writer::appendTotals(bool placed) {
 // COD_VER decides the form of every later record.
 bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& where) {
   const std::string_view v = args.size() > 0 ? trimmed(esc::bytes(*args.begin())) : std::string_view();
-  int version = 0;
-  const bool digits = v.size() == 3 && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digits) version = (v[0] - '0') * 100 + (v[1] - '0') * 10 + (v[2] - '0');
+  const int version = v.size() == 3 && allDigits(v) ? static_cast<int>(toNumber(v)) : 0;
   if (version >= kMinVersion && version <= kMaxVersion) {
     file_.version = static_cast<std::uint8_t>(version);
     return true;

@@ -370,6 +370,20 @@ TEST_F(WriterTest, NothingOfOneFileLeaksIntoTheNext) {
   EXPECT_EQ(lines.back(), "|9999|" + std::to_string(lines.size()) + "|");
 }
 
+TEST_F(WriterTest, AFilePeriodOfAnEarlyYearIsTheOneValuesAreJudgedIn) {
+  // 0999 is a year of the calendar for the field check and for the period alike: the values are
+  // judged in January 0999, when no layout version and no origin 8 of the goods (from 2013) existed.
+  ASSERT_EQ(start(), 0);
+  Args h = header("019");
+  h[2] = "01010999";
+  h[3] = "31010999";
+  EXPECT_EQ(call("Registro0000", h), -1);
+  EXPECT_EQ(errorLines(), std::vector<std::string>{"Registro 0000, linha 1, campo 02 COD_VER, valor \"019\": valor "
+                                                   "recusado pela validação vCod_Leiaute."});
+  EXPECT_EQ(vCST_ICMS(text("800")), 0);
+  EXPECT_EQ(vCST_ICMS(text("000")), 1);
+}
+
 TEST_F(WriterTest, InfoVersaoGivesOurVersion) { EXPECT_EQ(Info_Versao(), ESC_EXPECTED_VERSION); }
 
 // -----------------------------------------------------------------------------------------------
