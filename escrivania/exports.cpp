@@ -29,8 +29,10 @@ extern "C" {
                   escrivania::layout::kRecordFunctions[k##fn].argc == n);                      \
     return escrivania::writeRecord(k##fn, {ESC_ARGS_##n});                                     \
   }
-#define ESC_VALIDATOR(name, argc) \
-  std::uint8_t ESC_CALLCONV name(ESC_PARAMS_##argc) { return escrivania::validateSerialised(#name, {ESC_ARGS_##argc}); }
+#define ESC_VALIDATOR(name, argc)                                                            \
+  std::uint8_t ESC_CALLCONV name(ESC_PARAMS_##argc) {                                        \
+    return escrivania::validateSerialised(escrivania::ValidatorId::name, {ESC_ARGS_##argc}); \
+  }
 #include "functions.def"
 
 std::int32_t ESC_CALLCONV Inicia_SPED(esc::Text output, esc::Text input) { return escrivania::start(output, input); }

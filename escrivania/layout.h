@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "validator_ids.h"
+
 namespace escrivania::layout {
 
 // Whether a field must, may or must not be filled; NotApplicable for the side of a document
@@ -36,10 +38,31 @@ struct Field {
 
 // The validator that judges a coded field's value (vCNPJ, vCOD_CFOP, vIND_OPER...).
 struct ValueCheck {
-  const char* validator;
-  const char* alternative;  // for a field holding a CNPJ (14 characters) or a CPF (11): the CPF's
-  const char* second;       // the field of the same record whose value is the second argument
-  const char* also;         // a value accepted besides the validator's ("9999999": abroad)
+  ValidatorId validator;
+  ValidatorId alternative;       // judges the values of alternativeSize characters instead
+  std::uint8_t alternativeSize;  // (a field holding a CNPJ of 14 or a CPF of 11), or None
+  const char* second;            // the field of the same record whose value is the second argument
+  const char* also;              // a value accepted besides the validator's ("9999999": abroad)
+};
+
+// The validator of this value: the alternative one for a value of its size.
+constexpr ValidatorId validatorFor(const ValueCheck& c, std::string_view value) {
+  return c.alternative != ValidatorId::None && value.size() == c.alternativeSize ? c.alternative : c.validator;
+}
+
+// A layout version (COD_VER) and the days it is in force, as aaaammdd.
+struct LayoutVersion {
+  std::uint8_t number;
+  std::uint32_t from;
+  std::uint32_t to;
+};
+
+// A document that a situation (COD_SIT) voids keeps only some fields of its record's current form.
+struct VoidedForm {
+  std::int16_t record;  // in kRecords
+  char situation[3];    // COD_SIT
+  const char* name;     // what the situation makes of the document (UTF-8)
+  std::uint64_t kept;   // bit i: field i (after REG) is kept
 };
 
 // One form of a record: its fields after REG, and the layout versions in which it is valid. A
@@ -75,8 +98,6 @@ struct RecordFunction {
   std::int8_t checkedField;  // a field judged by another validator in this function, or -1
   std::uint8_t check;        // that validator, in kValueChecks
 };
-
-inline constexpr std::string_view kBlockOrder = "0BCDEGHK19";
 
 #include "layout_tables.h"
 

@@ -10,6 +10,7 @@
 
 #include "basics.h"
 #include "identifiers.h"
+#include "layout.h"
 #include "reference_tables.h"
 
 namespace escrivania {
@@ -161,25 +162,15 @@ constexpr Code kCstPisCofins[] = {
 constexpr Code kTpResiduo[] = {{"01"}, {"02"}, {"03"}, {"04"}};
 // Table 4.5.5, classification of IPI taxpayers (CLAS_ESTAB_IND of 0002).
 constexpr Code kClasEstab[] = {{"00"}, {"01"}, {"02"}, {"03"}, {"04"}, {"05"}, {"06"}, {"07"}, {"08"}, {"09"}};
-// Layout versions (COD_VER of 0000): one a year from 002 in 2009, 005 and 006 splitting 2012.
-constexpr Code kCodVer[] = {
-    {"002", 20090101, 20091231}, {"003", 20100101, 20101231}, {"004", 20110101, 20111231},
-    {"005", 20120101, 20120630}, {"006", 20120701, 20121231}, {"007", 20130101, 20131231},
-    {"008", 20140101, 20141231}, {"009", 20150101, 20151231}, {"010", 20160101, 20161231},
-    {"011", 20170101, 20171231}, {"012", 20180101, 20181231}, {"013", 20190101, 20191231},
-    {"014", 20200101, 20201231}, {"015", 20210101, 20211231}, {"016", 20220101, 20221231},
-    {"017", 20230101, 20231231}, {"018", 20240101, 20241231}, {"019", 20250101, 20251231},
-    {"020", 20260101}};
-
 // clang-format on
 
-// The layout version must be the one in force on the file's final date.
+// The layout version (three digits) must be the one in force on the file's final date.
 bool codLeiaute(const Args& a) {
+  if (a.first.size() != 3 || !allDigits(a.first)) return false;
   const Period period = currentPeriod();
   const Period onEnd = period == kAnyPeriod ? kAnyPeriod : Period{period.to, period.to};
-  for (const Code& c : kCodVer) {
-    if (c.value == a.first) return meets(c.from, c.to, onEnd);
-  }
+  for (const layout::LayoutVersion& v : layout::kLayoutVersions)
+    if (v.number == toNumber(a.first)) return meets(v.from, v.to, onEnd);
   return false;
 }
 
@@ -236,152 +227,105 @@ bool pais(const Args& a) {
 }
 
 struct Validator {
-  std::string_view name;
+  ValidatorId id;
   Check check;
 };
 
 // clang-format off
 constexpr Validator kValidators[] = {
-    {"vCEP", [](const Args& a) { return isCep(a.first); }},
-    {"vUF", [](const Args& a) { return isUf(a.first); }},
-    {"vCPF", [](const Args& a) { return isCpf(a.first); }},
-    {"vCNPJ", [](const Args& a) { return isCnpj(a.first); }},
-    {"vInscEst", [](const Args& a) { return isInscricaoEstadual(a.first, a.second); }},
-    {"vInd_tipo_operacao", inList<kZeroOne>},
-    {"vMovimento", inList<kZeroOne>},
-    {"vCod_Municipio", municipio},
-    {"vInd_origem", inList<kOrigem>},
-    {"vCOD_CFOP", cfop},
-    {"vCod_Leiaute", codLeiaute},
-    {"vInd_tipo_transporte", inList<kIndCarga>},
-    {"vInd_origem_processo", inList<kIndProcC111>},
-    {"vCOD_NCM", ncm},
-    {"vCOD_PAIS", pais},
-    {"vInd_emitente_titulo", inList<kZeroOne>},
-    {"vInd_tipo_referencia_base", inList<kIndMed>},
-    {"vCod_modelo_documento_fiscal_4_1_1", inList<kModelos>},
-    {"vCod_classific_item_4_4_2", inList<kConsumoAgua>},
-    {"vInd_natureza_frete", inList<kZeroOne>},
-    {"vInd_emitente_documento_fiscal", inList<kZeroOne>},
-    {"vCod_situacao_documento_fiscal", inList<kCodSit>},
-    {"vInd_tipo_receita", inList<kZeroOne>},
-    {"vInd_tipo_titulo_credito", inList<kIndTit>},
-    {"vInd_tipo_veiculo_transportador", inList<kZeroOne>},
-    {"vInd_tipo_transporte_carga_coletada", inList<kIndCarga>},
-    {"vInd_tipo_servico_prestado", inList<kIndServ>},
-    {"vIND_PERFIL", inList<kPerfil>},
-    {"vIND_ATIV", inList<kZeroOne>},
-    {"vInd_tipo_frete", inList<kIndFrt>},
-    {"vCOD_FIN", inList<kZeroOne>},
-    {"vIND_MOV", inList<kZeroOne>},
-    {"vTIPO_ITEM", inList<kTipoItem>},
-    {"vIND_OPER", inList<kZeroOne>},
-    {"vIND_PGTO", inList<kIndPgto>},
-    {"vCOD_DOC_IMP", inList<kZeroOne>},
-    {"vIND_APUR", inList<kZeroOne>},
-    {"vTP_PROD", inList<kZeroOneTwo>},
-    {"vIND_ARM", inList<kZeroOne>},
-    {"vIND_VEIC_OPER", inList<kIndVeicOper>},
-    {"vIND_FRT_RED", inList<kZeroOneTwoNine>},
-    {"vIND_NAV", inList<kZeroOne>},
-    {"vIND_TFA", inList<kZeroOneTwoNine>},
-    {"vIND_REC", inList<kIndRecD510>},
-    {"vIND_MOV_ST", inList<kZeroOne>},
-    {"vIND_AJ", inList<kZeroOne>},
-    {"vIND_DOC", inList<kIndDocE530>},
-    {"vIND_PROP", inList<kZeroOneTwo>},
-    {"vIND_DOC_Informe_tipo_documento", inList<kIndDoc1100>},
-    {"vTP_CHC", inList<kTpChc>},
-    {"vTIPO_MEDICAO", inList<kZeroOne>},
-    {"vIDENT_MERC", inList<kOneTwo>},
-    {"vCOD_NAT_CC", inList<kNatCc>},
-    {"vIND_CTA", inList<kIndCta>},
-    {"vTIPO_MOV", inList<kTipoMov>},
-    {"vCOD_DISP", inList<kCodDisp>},
-    {"vTP_LIGACAO", inList<kOneTwoThree>},
-    {"vCOD_GRUPO_TENSAO", inList<kGrupoTensao>},
-    {"vTP_ASSINANTE", inList<kTpAssinante>},
-    {"vOPER", inList<kZeroOneTwo>},
-    {"vIND_APUR_ICMS", inList<kIndApurIcms>},
-    {"vCST_ICMS", cstIcms},
-    {"vCST_IPI", inList<kCstIpi>},
-    {"vCST_PIS", inList<kCstPisCofins>},
-    {"vCST_COFINS", inList<kCstPisCofins>},
-    {"vIND_PGTO_ANT", inList<kIndPgtoAnt>},
-    {"vIND_DED", inList<kZeroOneTwoNine>},
-    {"vIND_PROC", inList<kZeroOneTwoNine>},
-    {"vIND_OBR", inList<kZeroOneTwo>},
-    {"vIND_PROF", inList<kZeroOne>},
-    {"vIND_ESC", inList<kZeroOne>},
-    {"vIND_SOC", inList<kZeroOne>},
-    {"vFIN_DOCe", inList<kOneTwoThree>},
-    {"vIND_DEST", inList<kIndDest>},
-    {"vTP_RESIDUO", inList<kTpResiduo>},
-    {"vCLAS_ESTAB_IND", inList<kClasEstab>},
-    {"vCOD_DA", inList<kZeroOne>},
-    {"vIND_TP_LEIAUTE", inList<kZeroOneTwo>},
-    {"vFIN_DOCe2", inList<kFinDoceNfcom>},
-    {"vTIPO_FAT", inList<kZeroOneTwo>},
-    {"vIND_PREPAGO", inList<kZeroOne>},
+    {ValidatorId::vCEP, [](const Args& a) { return isCep(a.first); }},
+    {ValidatorId::vUF, [](const Args& a) { return isUf(a.first); }},
+    {ValidatorId::vCPF, [](const Args& a) { return isCpf(a.first); }},
+    {ValidatorId::vCNPJ, [](const Args& a) { return isCnpj(a.first); }},
+    {ValidatorId::vInscEst, [](const Args& a) { return isInscricaoEstadual(a.first, a.second); }},
+    {ValidatorId::vInd_tipo_operacao, inList<kZeroOne>},
+    {ValidatorId::vMovimento, inList<kZeroOne>},
+    {ValidatorId::vCod_Municipio, municipio},
+    {ValidatorId::vInd_origem, inList<kOrigem>},
+    {ValidatorId::vCOD_CFOP, cfop},
+    {ValidatorId::vCod_Leiaute, codLeiaute},
+    {ValidatorId::vInd_tipo_transporte, inList<kIndCarga>},
+    {ValidatorId::vInd_origem_processo, inList<kIndProcC111>},
+    {ValidatorId::vCOD_NCM, ncm},
+    {ValidatorId::vCOD_PAIS, pais},
+    {ValidatorId::vInd_emitente_titulo, inList<kZeroOne>},
+    {ValidatorId::vInd_tipo_referencia_base, inList<kIndMed>},
+    {ValidatorId::vCod_modelo_documento_fiscal_4_1_1, inList<kModelos>},
+    {ValidatorId::vCod_classific_item_4_4_2, inList<kConsumoAgua>},
+    {ValidatorId::vInd_natureza_frete, inList<kZeroOne>},
+    {ValidatorId::vInd_emitente_documento_fiscal, inList<kZeroOne>},
+    {ValidatorId::vCod_situacao_documento_fiscal, inList<kCodSit>},
+    {ValidatorId::vInd_tipo_receita, inList<kZeroOne>},
+    {ValidatorId::vInd_tipo_titulo_credito, inList<kIndTit>},
+    {ValidatorId::vInd_tipo_veiculo_transportador, inList<kZeroOne>},
+    {ValidatorId::vInd_tipo_transporte_carga_coletada, inList<kIndCarga>},
+    {ValidatorId::vInd_tipo_servico_prestado, inList<kIndServ>},
+    {ValidatorId::vIND_PERFIL, inList<kPerfil>},
+    {ValidatorId::vIND_ATIV, inList<kZeroOne>},
+    {ValidatorId::vInd_tipo_frete, inList<kIndFrt>},
+    {ValidatorId::vCOD_FIN, inList<kZeroOne>},
+    {ValidatorId::vIND_MOV, inList<kZeroOne>},
+    {ValidatorId::vTIPO_ITEM, inList<kTipoItem>},
+    {ValidatorId::vIND_OPER, inList<kZeroOne>},
+    {ValidatorId::vIND_PGTO, inList<kIndPgto>},
+    {ValidatorId::vCOD_DOC_IMP, inList<kZeroOne>},
+    {ValidatorId::vIND_APUR, inList<kZeroOne>},
+    {ValidatorId::vTP_PROD, inList<kZeroOneTwo>},
+    {ValidatorId::vIND_ARM, inList<kZeroOne>},
+    {ValidatorId::vIND_VEIC_OPER, inList<kIndVeicOper>},
+    {ValidatorId::vIND_FRT_RED, inList<kZeroOneTwoNine>},
+    {ValidatorId::vIND_NAV, inList<kZeroOne>},
+    {ValidatorId::vIND_TFA, inList<kZeroOneTwoNine>},
+    {ValidatorId::vIND_REC, inList<kIndRecD510>},
+    {ValidatorId::vIND_MOV_ST, inList<kZeroOne>},
+    {ValidatorId::vIND_AJ, inList<kZeroOne>},
+    {ValidatorId::vIND_DOC, inList<kIndDocE530>},
+    {ValidatorId::vIND_PROP, inList<kZeroOneTwo>},
+    {ValidatorId::vIND_DOC_Informe_tipo_documento, inList<kIndDoc1100>},
+    {ValidatorId::vTP_CHC, inList<kTpChc>},
+    {ValidatorId::vTIPO_MEDICAO, inList<kZeroOne>},
+    {ValidatorId::vIDENT_MERC, inList<kOneTwo>},
+    {ValidatorId::vCOD_NAT_CC, inList<kNatCc>},
+    {ValidatorId::vIND_CTA, inList<kIndCta>},
+    {ValidatorId::vTIPO_MOV, inList<kTipoMov>},
+    {ValidatorId::vCOD_DISP, inList<kCodDisp>},
+    {ValidatorId::vTP_LIGACAO, inList<kOneTwoThree>},
+    {ValidatorId::vCOD_GRUPO_TENSAO, inList<kGrupoTensao>},
+    {ValidatorId::vTP_ASSINANTE, inList<kTpAssinante>},
+    {ValidatorId::vOPER, inList<kZeroOneTwo>},
+    {ValidatorId::vIND_APUR_ICMS, inList<kIndApurIcms>},
+    {ValidatorId::vCST_ICMS, cstIcms},
+    {ValidatorId::vCST_IPI, inList<kCstIpi>},
+    {ValidatorId::vCST_PIS, inList<kCstPisCofins>},
+    {ValidatorId::vCST_COFINS, inList<kCstPisCofins>},
+    {ValidatorId::vIND_PGTO_ANT, inList<kIndPgtoAnt>},
+    {ValidatorId::vIND_DED, inList<kZeroOneTwoNine>},
+    {ValidatorId::vIND_PROC, inList<kZeroOneTwoNine>},
+    {ValidatorId::vIND_OBR, inList<kZeroOneTwo>},
+    {ValidatorId::vIND_PROF, inList<kZeroOne>},
+    {ValidatorId::vIND_ESC, inList<kZeroOne>},
+    {ValidatorId::vIND_SOC, inList<kZeroOne>},
+    {ValidatorId::vFIN_DOCe, inList<kOneTwoThree>},
+    {ValidatorId::vIND_DEST, inList<kIndDest>},
+    {ValidatorId::vTP_RESIDUO, inList<kTpResiduo>},
+    {ValidatorId::vCLAS_ESTAB_IND, inList<kClasEstab>},
+    {ValidatorId::vCOD_DA, inList<kZeroOne>},
+    {ValidatorId::vIND_TP_LEIAUTE, inList<kZeroOneTwo>},
+    {ValidatorId::vFIN_DOCe2, inList<kFinDoceNfcom>},
+    {ValidatorId::vTIPO_FAT, inList<kZeroOneTwo>},
+    {ValidatorId::vIND_PREPAGO, inList<kZeroOne>},
 };
 // clang-format on
 
-// Look-up by name through a hash of the length and four characters (the third and the last three,
-// which tell all names apart), whose last multiplier is chosen at compile time so that no two names
-// share a slot: one slot to read and one name to compare.
-constexpr std::size_t kSlots = 1024;
-
-constexpr std::size_t hashOf(std::string_view name, std::uint32_t multiplier) {
-  const std::size_t n = name.size();
-  if (n < 3) return 0;
-  const auto at = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])); };
-  const std::uint32_t h = static_cast<std::uint32_t>(n) * 0x9E3779B1u + at(2) * 0x85EBCA6Bu + at(n - 3) * 0xC2B2AE35u +
-                          at(n - 2) * 0x27D4EB2Fu + at(n - 1) * multiplier;
-  return (h ^ (h >> 15)) % kSlots;
-}
-
-constexpr std::uint32_t kMultiplier = [] {
-  for (std::uint32_t m = 1; m < 2000; m += 2) {
-    bool used[kSlots] = {};
-    bool clash = false;
-    for (const Validator& v : kValidators) {
-      const std::size_t slot = hashOf(v.name, m);
-      clash = clash || used[slot];
-      used[slot] = true;
-    }
-    if (!clash) return m;
-  }
-  return 0u;
+// The rule of each validator, by id: every validator that the library exports has exactly one.
+constexpr auto kChecks = [] {
+  std::array<Check, kValidatorCount> checks{};
+  for (const Validator& v : kValidators) checks[static_cast<std::size_t>(v.id)] = v.check;
+  return checks;
 }();
-static_assert(kMultiplier != 0, "no collision-free hash of the validator names");
-
-// Index + 1 of the validator in each slot; 0 for none.
-constexpr auto kSlotTable = [] {
-  std::array<std::uint8_t, kSlots> slots{};
-  for (std::size_t i = 0; i < std::size(kValidators); ++i) {
-    slots[hashOf(kValidators[i].name, kMultiplier)] = static_cast<std::uint8_t>(i + 1);
-  }
-  return slots;
-}();
-
-constexpr const Validator* find(std::string_view name) {
-  const std::uint8_t slot = kSlotTable[hashOf(name, kMultiplier)];
-  if (slot == 0) return nullptr;
-  const Validator* v = &kValidators[slot - 1];
-  return v->name == name ? v : nullptr;
-}
-
-// Every validator that the library exports has a rule, and no rule is left without its export.
-#define ESC_VALIDATOR(name, argc) static_assert(find(#name) != nullptr, #name " has no rule");
-#include "functions.def"
-
-constexpr std::size_t countExports() {
-  std::size_t n = 0;
-#define ESC_VALIDATOR(name, argc) ++n;
-#include "functions.def"
-  return n;
-}
-static_assert(countExports() == std::size(kValidators));
+static_assert(std::size(kValidators) == kValidatorCount &&
+                  std::all_of(kChecks.begin(), kChecks.end(), [](Check c) { return c != nullptr; }),
+              "one rule for each exported validator");
 
 // The bytes of a text, at most one past the longest value any validator accepts, so that a huge
 // text costs no more than a short one.
@@ -393,10 +337,10 @@ std::string_view boundedBytes(esc::Text t) {
   return {t, n};
 }
 
-std::uint8_t run(const Validator* v, const Args& args) {
-  if (v == nullptr) return 0;
+std::uint8_t run(ValidatorId id, const Args& args) {
+  if (id >= ValidatorId::None) return 0;
   try {
-    return v->check(args) ? 1 : 0;
+    return kChecks[static_cast<std::size_t>(id)](args) ? 1 : 0;
   } catch (...) {
     return 0;
   }
@@ -426,18 +370,22 @@ void setFilePeriod(std::string_view start, std::string_view end) {
 
 void clearFilePeriod() { storePeriod(kAnyPeriod); }
 
-std::uint8_t validate(std::string_view validator, std::initializer_list<esc::Text> args) {
+std::uint8_t validate(ValidatorId validator, std::initializer_list<esc::Text> args) {
   Args values;
   auto it = args.begin();
   if (it != args.end()) values.first = boundedBytes(*it++);
   if (it != args.end()) values.second = boundedBytes(*it);
-  return run(find(validator), values);
+  return run(validator, values);
+}
+
+std::uint8_t validateValues(ValidatorId validator, std::string_view first, std::string_view second) {
+  return run(validator, {first, second});
 }
 
 std::uint8_t validateValues(std::string_view validator, std::string_view first, std::string_view second) {
-  return run(find(validator), {first, second});
+  return run(validatorNamed(validator).value_or(ValidatorId::None), {first, second});
 }
 
-bool isValidator(std::string_view validator) { return find(validator) != nullptr; }
+bool isValidator(std::string_view validator) { return validatorNamed(validator).has_value(); }
 
 }  // namespace escrivania

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text.h"
+#include "validator_ids.h"
 
 namespace escrivania {
 
@@ -21,11 +22,13 @@ bool loadReferenceTables(std::string_view folder, std::string& reason);
 void setFilePeriod(std::string_view start, std::string_view end);
 void clearFilePeriod();
 
-// The verdict of the named validator ("vCNPJ") on its arguments; non-zero means valid. An unknown
-// name, a missing argument and any failure inside give 0.
-std::uint8_t validate(std::string_view validator, std::initializer_list<esc::Text> args);
+// The validator's verdict on its arguments; non-zero means valid. A missing argument and any
+// failure inside give 0.
+std::uint8_t validate(ValidatorId validator, std::initializer_list<esc::Text> args);
 
-// The same verdict on values already held as bytes (a field of a record being written).
+// The same verdict on values already held as bytes (a field of a record being written); by name
+// too, where an unknown name gives 0.
+std::uint8_t validateValues(ValidatorId validator, std::string_view first, std::string_view second = {});
 std::uint8_t validateValues(std::string_view validator, std::string_view first, std::string_view second = {});
 
 // Whether a validator of that name exists.

@@ -115,29 +115,11 @@ constexpr auto kAlsoAccepted = [] {
 
 constexpr int kBlock9 = static_cast<int>(kBlockOrder.find('9'));
 
-// Documents cancelled (COD_SIT 02, late 03), denied (04) or whose number was voided (05) keep only
-// the fields that identify them; the others stay empty, and the document has no child records.
-// The key is left empty too when the number was voided.
-struct VoidedForm {
-  int record;                       // in kRecords
-  std::array<const char*, 8> kept;  // besides REG; null past the last
-  const char* key;
-};
-constexpr VoidedForm kVoidedForms[] = {
-    {recordIndex("C100"), {"IND_OPER", "IND_EMIT", "COD_MOD", "COD_SIT", "SER", "NUM_DOC", "CHV_NFE"}, "CHV_NFE"},
-    {recordIndex("D100"),
-     {"IND_OPER", "IND_EMIT", "COD_MOD", "COD_SIT", "SER", "SUB", "NUM_DOC", "CHV_CTE"},
-     "CHV_CTE"},
-};
-static_assert(kVoidedForms[0].record >= 0 && kVoidedForms[1].record >= 0);
-
-// What COD_SIT says of such a document, or nothing for any other situation.
-std::string_view voidedSituation(std::string_view codSit) {
-  if (codSit == "02") return "cancelado";
-  if (codSit == "03") return "cancelado extemporâneo";
-  if (codSit == "04") return "denegado";
-  if (codSit == "05") return "numeração inutilizada";
-  return {};
+// The order of the blocks as a sentence shows it: "0, B, C, ..., 9".
+std::string blockOrder() {
+  std::string order;
+  for (const char block : kBlockOrder) (order += order.empty() ? "" : ", ") += block;
+  return order;
 }
 
 // Also the index of kFieldPlans.
@@ -208,8 +190,7 @@ class ErrorFile {
 bool judgeValue(std::uint8_t check, std::string_view value, std::string_view second) {
   const ValueCheck& c = kValueChecks[check];
   if (c.also && value == kAlsoAccepted[check]) return true;
-  const char* validator = c.alternative && value.size() == 11 ? c.alternative : c.validator;
-  return validateValues(validator, value, second) != 0;
+  return validateValues(validatorFor(c, value), value, second) != 0;
 }
 
 // The verdicts on coded fields already given in this file: files repeat the same codes over and
@@ -309,7 +290,7 @@ class Writer {
   std::int32_t start(esc::Text outputDir, esc::Text inputDir) noexcept;
   std::int32_t finish() noexcept;
   std::int32_t record(std::size_t function, std::initializer_list<esc::Text> args) noexcept;
-  std::uint8_t validate(std::string_view validator, std::initializer_list<esc::Text> args) noexcept;
+  std::uint8_t validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept;
 
  private:
   // Where an error line of the current call points: the record and its line, or "not written".
@@ -615,7 +596,7 @@ std::string Writer::structureProblem(std::size_t index) const {
       if (file_.lastBlock == rec.block) return "o " + blockName(rec.block) + " já foi gravado neste arquivo.";
       if (file_.lastBlock > rec.block)
         return "o " + blockName(rec.block) + " não pode vir depois do " + blockName(file_.lastBlock) +
-               " (ordem dos blocos: 0, B, C, D, E, G, H, K, 1, 9).";
+               " (ordem dos blocos: " + blockOrder() + ").";
       return {};
     case RecordKind::BlockClosing:
       if (file_.openBlock != rec.block) {
@@ -736,28 +717,23 @@ bool Writer::formLineQuickly(const Record& rec, const Shape& own, std::size_t co
 
 std::string_view Writer::voidedPlans(const Record& rec, const Shape& own, std::size_t count,
                                      std::initializer_list<esc::Text> args, const FieldPlan* usual, FieldPlan* plans) {
-  const VoidedForm* form = nullptr;
   const auto index = static_cast<int>(&rec - kRecords);  // every record call asks: no text compared
-  for (const VoidedForm& f : kVoidedForms)
-    if (f.record == index) form = &f;
-  if (form == nullptr) return {};
+  if (std::none_of(std::begin(kVoidedForms), std::end(kVoidedForms),
+                   [&](const VoidedForm& f) { return f.record == index; }))
+    return {};
   const std::span<const Field> fields = fieldsOf(own).first(count);
   const auto codSit =
       std::find_if(fields.begin(), fields.end(), [](const Field& f) { return std::string_view(f.name) == "COD_SIT"; });
   const auto at = static_cast<std::size_t>(codSit - fields.begin());
   if (at >= args.size()) return {};
   const std::string_view code = trimmed(esc::bytes(args.begin()[at]));
-  const std::string_view situation = voidedSituation(code);
-  if (situation.empty()) return {};
+  const auto form = std::find_if(std::begin(kVoidedForms), std::end(kVoidedForms),
+                                 [&](const VoidedForm& f) { return f.record == index && code == f.situation; });
+  if (form == std::end(kVoidedForms)) return {};
   situationCode_ = code;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view name = fields[i].name;
-    const bool kept =
-        std::any_of(form->kept.begin(), form->kept.end(), [&](const char* k) { return k != nullptr && name == k; }) &&
-        !(code == "05" && name == form->key);
-    plans[i] = kept ? usual[i] : planOf(own.firstField + i, Presence::Forbidden);
-  }
-  return situation;
+  for (std::size_t i = 0; i < count; ++i)
+    plans[i] = (form->kept >> i) & 1u ? usual[i] : planOf(own.firstField + i, Presence::Forbidden);
+  return form->name;
 }
 
 bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
@@ -849,7 +825,7 @@ void Writer::refuseValue(std::size_t function, const CodedField& coded, std::ini
   const Field& f = kFields[kShapes[kRecordFunctions[function].shape].firstField + i];
   const ValueCheck& check = kValueChecks[coded.check];
   const std::string_view value = fieldValue(i);
-  const char* validator = check.alternative && value.size() == 11 ? check.alternative : check.validator;
+  const std::string_view validator = nameOf(validatorFor(check, value));
   const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
   addError(prefix(where) + ", campo " + twoDigits(i + 2) + " " + f.name + ", valor " + showValue(raw) + ": " +
            cp("valor recusado pela validação " + std::string(validator)) +
@@ -1006,16 +982,16 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
 // ---------------------------------------------------------------------------------------------
 // Validators.
 
-std::uint8_t Writer::validate(std::string_view validator, std::initializer_list<esc::Text> args) noexcept {
+std::uint8_t Writer::validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept {
   try {
     std::lock_guard lock(mutex_);
     std::uint8_t verdict = 0;
     try {
       verdict = escrivania::validate(validator, args);
     } catch (const std::exception& e) {
-      internalError(validator, e.what());
+      internalError(nameOf(validator), e.what());
     } catch (...) {
-      internalError(validator, nullptr);
+      internalError(nameOf(validator), nullptr);
     }
     endCall();
     return verdict;
@@ -1055,7 +1031,7 @@ std::int32_t writeRecord(std::size_t function, std::initializer_list<esc::Text> 
   }
 }
 
-std::uint8_t validateSerialised(std::string_view validator, std::initializer_list<esc::Text> args) noexcept {
+std::uint8_t validateSerialised(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept {
   try {
     return writer().validate(validator, args);
   } catch (...) {

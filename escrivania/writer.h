@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text.h"
+#include "validator_ids.h"
 
 namespace escrivania {
 
@@ -30,6 +31,6 @@ std::int32_t finish() noexcept;
 // Writes one record through the record function of that position in functions.def; 0 or -1.
 std::int32_t writeRecord(std::size_t function, std::initializer_list<esc::Text> args) noexcept;
 // The named validator's verdict, serialised with the writer; 0 when it fails.
-std::uint8_t validateSerialised(std::string_view validator, std::initializer_list<esc::Text> args) noexcept;
+std::uint8_t validateSerialised(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept;
 
 }  // namespace escrivania

@@ -2,9 +2,10 @@
 """Turns the EFD ICMS/IPI layout CSVs of this folder into the library's compiled-in tables.
 
 Inputs: the records and fields of layout 019, the corrections to that extraction, the history of
-fields added over the years (plus the older form of C177), the validator of each coded field and
-library/functions.def. Output: one
-C++ header of constexpr tables, included by escrivania/layout.h. Any inconsistency stops the build.
+fields added over the years (plus the older form of C177), the layout versions and their periods,
+the forms of voided documents, the validator of each coded field and library/functions.def.
+Output: one C++ header of constexpr tables, included by escrivania/layout.h. Any inconsistency
+stops the build.
 """
 
 import argparse
@@ -12,8 +13,10 @@ import csv
 import re
 import sys
 
+# The order of the blocks in a file.
 BLOCK_ORDER = "0BCDEGHK19"
-MIN_VERSION, MAX_VERSION, DEFAULT_VERSION = 2, 20, 19
+# The COD_VER of the records and fields files; a file of an unknown version is written in it.
+DEFAULT_VERSION = 19
 
 
 def fail(message):
@@ -95,6 +98,8 @@ def main():
     p.add_argument("--corrections", required=True)
     p.add_argument("--history", required=True)
     p.add_argument("--validators", required=True)
+    p.add_argument("--versions", required=True)
+    p.add_argument("--voided", required=True)
     p.add_argument("--functions", required=True)
     p.add_argument("--output", required=True)
     a = p.parse_args()
@@ -102,6 +107,22 @@ def main():
     with open(a.functions, encoding="utf-8") as f:
         definitions = f.read()
     validator_names = set(re.findall(r"^ESC_VALIDATOR\((\w+),", definitions, re.M))
+
+    # Layout versions: each COD_VER with the first and last day it is in force (yyyymmdd).
+    def day(ddmmyyyy, open_end):
+        if not ddmmyyyy:
+            return "UINT32_MAX" if open_end else "0"
+        if not re.fullmatch(r"\d{8}", ddmmyyyy):
+            fail(f"versions: date {ddmmyyyy!r}")
+        return ddmmyyyy[4:] + ddmmyyyy[2:4] + ddmmyyyy[:2]
+    layout_versions = [(int(v["code"]), day(v["valid_from"], False), day(v["valid_to"], True))
+                       for v in read_csv(a.versions)]
+    numbers = [v[0] for v in layout_versions]
+    if numbers != list(range(numbers[0], numbers[0] + len(numbers))):
+        fail("versions: COD_VER not consecutive")
+    min_version, max_version = numbers[0], numbers[-1]
+    if not min_version <= DEFAULT_VERSION <= max_version:
+        fail("the layout files' own version is not among the versions")
 
     registers = read_csv(a.registers)
     fields = read_csv(a.fields)
@@ -129,7 +150,7 @@ def main():
 
     # Per record: the main form (fields 2..n of layout 019, each with the first COD_VER that has
     # it, plus fields of later layouts) and, for C177, its older form.
-    first_version = {reg: [MIN_VERSION] * (len(fs) - 1) for reg, fs in rows.items()}
+    first_version = {reg: [min_version] * (len(fs) - 1) for reg, fs in rows.items()}
     extra = {reg: [] for reg in rows}
     old_forms = {}
     history = read_csv(a.history)
@@ -151,7 +172,7 @@ def main():
             form = old_forms.setdefault(reg, {"until": version, "fields": []})
             if form["until"] != version or seq != len(form["fields"]) + 2:
                 fail(f"{reg}: old form rows out of order")
-            form["fields"].append(make_field(h, MIN_VERSION))
+            form["fields"].append(make_field(h, min_version))
         else:
             fail(f"unknown history change {h['change']!r}")
 
@@ -165,10 +186,10 @@ def main():
         shapes = []
         if reg in old_forms:
             until = old_forms[reg]["until"]
-            shapes.append((old_forms[reg]["fields"], MIN_VERSION, until))
-            shapes.insert(0, (main, until + 1, MAX_VERSION))
+            shapes.append((old_forms[reg]["fields"], min_version, until))
+            shapes.insert(0, (main, until + 1, max_version))
         else:
-            shapes.append((main, MIN_VERSION, MAX_VERSION))
+            shapes.append((main, min_version, max_version))
         first_shape = len(out_shapes)
         for fs, lo, hi in shapes:
             out_shapes.append({"first": len(out_fields), "count": len(fs), "from": lo, "to": hi})
@@ -209,6 +230,26 @@ def main():
             "indOper": ind_oper, "kind": kind,
         })
 
+    # Documents that a COD_SIT voids: the fields of the record's current form that they keep.
+    voided = []
+    for v in read_csv(a.voided):
+        reg = v["register"]
+        if reg not in index or not re.fullmatch(r"\d\d", v["situation"]) or not v["name"]:
+            fail(f"voided: bad row {v}")
+        rec = out_records[index[reg]]
+        shape = out_shapes[rec["firstShape"]]
+        names = [f["name"] for f in out_fields[shape["first"]:shape["first"] + shape["count"]]]
+        if len(names) > 64:
+            fail(f"voided: {reg} has more fields than a mask holds")
+        mask = 0
+        for name in v["kept"].split():
+            if name not in names:
+                fail(f"voided: {reg} has no field {name}")
+            mask |= 1 << names.index(name)
+        voided.append((index[reg], v["situation"], v["name"], mask))
+    if len({(r, s) for r, s, _, _ in voided}) != len(voided):
+        fail("voided: a situation given twice for one record")
+
     # The validator of each coded field: the record's own row, else the row for any record ("*").
     checks = [None]  # index 0: no check
     check_index = {}
@@ -219,7 +260,9 @@ def main():
             fail(f"unknown validator {v['validator']}")
         if v["register"] != "*" and v["register"] not in index:
             fail(f"validator row for unknown record {v['register']}")
-        key = (v["validator"], v["second"], v["also"])
+        if (len(names) > 1) != bool(v["alternative_size"]):
+            fail(f"{v['register']} {v['field']}: an alternative validator goes with its value size")
+        key = (v["validator"], v["alternative_size"], v["second"], v["also"])
         if key not in check_index:
             check_index[key] = len(checks)
             checks.append(key)
@@ -292,17 +335,28 @@ def main():
         w = out.write
         w("// Generated by escrivania/layout/generate_tables.py from the CSVs beside it. Do not edit.\n")
         w("#pragma once\n\n// clang-format off\n")
-        w(f"inline constexpr std::uint8_t kMinVersion = {MIN_VERSION};\n")
-        w(f"inline constexpr std::uint8_t kMaxVersion = {MAX_VERSION};\n")
+        w(f'inline constexpr std::string_view kBlockOrder = "{BLOCK_ORDER}";\n')
+        w(f"inline constexpr std::uint8_t kMinVersion = {min_version};\n")
+        w(f"inline constexpr std::uint8_t kMaxVersion = {max_version};\n")
         w(f"inline constexpr std::uint8_t kDefaultVersion = {DEFAULT_VERSION};\n")
+        w("inline constexpr LayoutVersion kLayoutVersions[] = {\n")
+        for number, first, last in layout_versions:
+            w(f"  {{{number}, {first}, {last}}},\n")
+        w("};\n")
+        w("inline constexpr VoidedForm kVoidedForms[] = {\n")
+        for rec, situation, name, mask in voided:
+            w(f'  {{{rec}, "{situation}", "{name}", 0x{mask:X}u}},\n')
+        w("};\n")
         w(f"inline constexpr std::size_t kMaxLimitedChildren = {max(limited_slots.values())};\n\n")
-        w("// The validators of coded fields: name, the other name for CNPJ-or-CPF fields, the field\n"
-          "// whose value is the second argument, and a value accepted besides.\n")
-        w("inline constexpr ValueCheck kValueChecks[] = {\n  {nullptr, nullptr, nullptr, nullptr},\n")
-        for validator, second, also in checks[1:]:
+        w("// The validators of coded fields: the validator, the other one for values of a given size\n"
+          "// (CNPJ-or-CPF fields), the field whose value is the second argument, and a value accepted\n"
+          "// besides.\n")
+        w("inline constexpr ValueCheck kValueChecks[] = {\n"
+          "  {ValidatorId::None, ValidatorId::None, 0, nullptr, nullptr},\n")
+        for validator, alternative_size, second, also in checks[1:]:
             names = validator.split("/")
-            alt = f'"{names[1]}"' if len(names) > 1 else "nullptr"
-            w(f'  {{"{names[0]}", {alt}, {cstr(second)}, {cstr(also)}}},\n')
+            alt = f"ValidatorId::{names[1]}" if len(names) > 1 else "ValidatorId::None"
+            w(f"  {{ValidatorId::{names[0]}, {alt}, {alternative_size or 0}, {cstr(second)}, {cstr(also)}}},\n")
         w("};\n\n")
         w("inline constexpr Field kFields[] = {\n")
         for f in out_fields:

@@ -236,11 +236,15 @@ TEST_F(CodedFields, UnknownValidatorsAndMissingArgumentsAreInvalid) {
   EXPECT_EQ(validateValues("vNOPE", "1"), 0);
   EXPECT_EQ(validateValues("", "1"), 0);
   EXPECT_EQ(validateValues("vind_oper", "1"), 0);
-  EXPECT_EQ(validate("vIND_OPER", {}), 0);
-  EXPECT_EQ(validate("vIND_OPER", {nullptr}), 0);
-  EXPECT_EQ(validate("vInscEst", {"110042490114"}), 0);
-  EXPECT_NE(validate("vInscEst", {"110042490114", "SP"}), 0);
-  EXPECT_NE(validate("vIND_OPER", {"1"}), 0);
+  EXPECT_EQ(validate(ValidatorId::vIND_OPER, {}), 0);
+  EXPECT_EQ(validate(ValidatorId::vIND_OPER, {nullptr}), 0);
+  EXPECT_EQ(validate(ValidatorId::vInscEst, {"110042490114"}), 0);
+  EXPECT_NE(validate(ValidatorId::vInscEst, {"110042490114", "SP"}), 0);
+  EXPECT_NE(validate(ValidatorId::vIND_OPER, {"1"}), 0);
+  EXPECT_EQ(validate(ValidatorId::None, {"1"}), 0);
+  // Ids and names agree both ways.
+  for (std::size_t i = 0; i < kValidatorCount; ++i)
+    EXPECT_EQ(validatorNamed(nameOf(static_cast<ValidatorId>(i))), static_cast<ValidatorId>(i)) << i;
 }
 
 }  // namespace
