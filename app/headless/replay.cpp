@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "escrivania.h"
 #include "guard.h"
 #include "runner.h"
@@ -161,9 +165,12 @@ int periodStart(std::string_view codVer, std::string_view dtIni) {
 // ---------------------------------------------------------------------------------------------
 // Reading: lines streamed through one buffer; the buffer grows only for a longer line.
 
+// Bytes readable past the end of every line, so that a field is copied in whole 16-byte steps.
+constexpr std::size_t kSlack = 16;
+
 class LineReader {
  public:
-  explicit LineReader(std::FILE* f) : f_(f), buf_(kChunk) {}
+  explicit LineReader(std::FILE* f) : f_(f), buf_(kChunk + kSlack), capacity_(kChunk) {}
 
   // The next line without its end (LF or CR LF); false at the end or on a read error. A line
   // longer than kMaxLine comes cut, with `cut` set.
@@ -205,8 +212,8 @@ class LineReader {
         end_ -= begin_;
         begin_ = 0;
       }
-      if (end_ == buf_.size()) {
-        if (buf_.size() >= kMaxLine) {
+      if (end_ == capacity_) {
+        if (capacity_ >= kMaxLine) {
           line = {buf_.data(), end_};
           cut = true;
           discarding_ = true;
@@ -214,10 +221,11 @@ class LineReader {
           begin_ = end_;
           return true;
         }
-        buf_.resize(std::min(buf_.size() * 2, kMaxLine));
+        capacity_ = std::min(capacity_ * 2, kMaxLine);
+        buf_.resize(capacity_ + kSlack);
       }
       scanFrom = end_;
-      const std::size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, f_);
+      const std::size_t n = std::fread(buf_.data() + end_, 1, capacity_ - end_, f_);
       if (n == 0) {
         if (std::ferror(f_)) {
           error_ = errno ? errno : EIO;
@@ -236,7 +244,8 @@ class LineReader {
   static constexpr std::size_t kMaxLine = std::size_t{64} << 20;
 
   std::FILE* f_;
-  std::vector<char> buf_;
+  std::vector<char> buf_;  // capacity_ bytes, then kSlack readable bytes for the texts' copy
+  std::size_t capacity_;
   std::size_t begin_ = 0, end_ = 0;
   bool eof_ = false, discarding_ = false;
   int error_ = 0;
@@ -274,10 +283,37 @@ bool validUtf8(std::string_view s) {
   return true;
 }
 
-bool ascii(std::string_view s) {
-  unsigned char any = 0;
-  for (const char c : s) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+struct Scan {
+  bool beyondAscii = false;
+  bool zero = false;
+};
+
+// The positions of the bars of a line, and whether it holds bytes beyond ASCII or a zero, in one
+// pass: a call per field to find the next bar costs more than the rest of the line's reading.
+Scan scanLine(std::string_view s, std::vector<std::uint32_t>& bars) {
+  bars.clear();
+  Scan scan;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  unsigned high = 0, zero = 0;
+  const __m128i bar = _mm_set1_epi8('|'), nul = _mm_setzero_si128();
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    zero |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nul)));
+    for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bar))); m; m &= m - 1)
+      bars.push_back(static_cast<std::uint32_t>(i + static_cast<std::size_t>(__builtin_ctz(m))));
+  }
+  scan.beyondAscii = high != 0;
+  scan.zero = zero != 0;
+#endif
+  for (; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '|') bars.push_back(static_cast<std::uint32_t>(i));
+    scan.beyondAscii |= c >= 0x80;
+    scan.zero |= c == 0;
+  }
+  return scan;
 }
 
 enum class Encoding { Unknown, Utf8, Cp1252 };
@@ -305,30 +341,37 @@ class Planner {
       encoding_ = Encoding::Utf8;
     }
     if (cut) return setSkip(p, "linha longa demais");
-    if (std::memchr(raw.data(), 0, raw.size())) return setSkip(p, "byte zero na linha");
-    if (!toCp1252(raw, p)) return;
+    const Scan scan = scanLine(raw, bars_);
+    if (scan.zero) return setSkip(p, "byte zero na linha");
+    p.bytes = raw;
+    if (scan.beyondAscii) {
+      if (!toCp1252(raw, p)) return;
+      if (p.bytes.data() != raw.data()) scanLine(p.bytes, bars_);
+    }
     const std::string_view line = p.bytes;
     if (line.size() < 2 || line.front() != '|' || line.back() != '|') return setSkip(p, "a linha não tem a forma |…|");
-    const std::string_view inner = line.substr(1, line.size() - 2);
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = inner.find('|', at);
-      fields_.push_back(inner.substr(at, bar == std::string_view::npos ? bar : bar - at));
-      if (bar == std::string_view::npos) break;
-      at = bar + 1;
-    }
+    for (std::size_t k = 0; k + 1 < bars_.size(); ++k)
+      fields_.emplace_back(line.data() + bars_[k] + 1, bars_[k + 1] - bars_[k] - 1);
     const std::string_view code = fields_[0];
     if (code.size() != 4) return setSkip(p, "registro sem função na biblioteca");
     p.code = code;
-    const auto& map = targets();
-    const auto it = map.find(codeKey(code));
-    if (it == map.end() || !it->second.plain) return setSkip(p, "registro sem função na biblioteca");
+    // Lines of one record come in runs: the last lookup is kept.
+    const std::uint32_t key = codeKey(code);
+    if (key != lastKey_ || !lastTarget_) {
+      const auto& map = targets();
+      const auto it = map.find(key);
+      lastKey_ = key;
+      lastTarget_ = it == map.end() || !it->second.plain ? nullptr : &it->second;
+    }
+    if (!lastTarget_) return setSkip(p, "registro sem função na biblioteca");
+    const Target& target = *lastTarget_;
     if (code == "0000") period_ = periodStart(field(1), field(3));
     p.closing = isClosing(code);
     if (code == "9900") {
       p.later9900 = seen9900_;
       seen9900_ = true;
     }
-    p.call = p.closing ? it->second.plain : choose(it->second, fields_.size() - 1, period_);
+    p.call = p.closing ? target.plain : choose(target, fields_.size() - 1, period_);
     if (!p.closing && fields_.size() - 1 > p.call->argc) {
       p.skip = "campos demais: " + std::to_string(fields_.size() - 1) + " para " + std::string(p.call->name) +
                ", que recebe " + std::to_string(p.call->argc);
@@ -352,8 +395,9 @@ class Planner {
   std::string_view field(std::size_t i) const { return i < fields_.size() ? fields_[i] : std::string_view(); }
   static void setSkip(LinePlan& p, std::string reason) { p.skip = std::move(reason); }
 
+  // A line holding bytes beyond ASCII, in Windows-1252.
   bool toCp1252(std::string_view raw, LinePlan& p) {
-    if (encoding_ == Encoding::Cp1252 || ascii(raw)) {
+    if (encoding_ == Encoding::Cp1252) {
       p.bytes = raw;
       return true;
     }
@@ -378,7 +422,9 @@ class Planner {
       }
       scratch_.push_back(static_cast<char>(b));
     }
-    p.bytes = scratch_;
+    const std::size_t length = scratch_.size();
+    scratch_.append(kSlack, '\0');
+    p.bytes = std::string_view(scratch_.data(), length);
     return true;
   }
 
@@ -387,9 +433,13 @@ class Planner {
   bool seen9900_ = false;
   std::string scratch_;
   std::vector<std::string_view> fields_;
+  std::vector<std::uint32_t> bars_;
+  std::uint32_t lastKey_ = 0;
+  const Target* lastTarget_ = nullptr;
 };
 
 // The texts of one call, built in one reused block: header, bytes, zero, each at a 4-byte boundary.
+// The values lie in a line with kSlack readable bytes after it; they are copied 16 bytes at a time.
 class TextBlock {
  public:
   void build(std::span<const std::string_view> values, esc::Text* out) {
@@ -408,7 +458,7 @@ class TextBlock {
       std::memcpy(p + 2, &h.elementSize, 2);
       std::memcpy(p + 4, &h.refCount, 4);
       std::memcpy(p + 8, &h.length, 4);
-      std::memcpy(p + esc::kHeaderSize, v.data(), v.size());
+      for (std::size_t k = 0; k < v.size(); k += 16) std::memcpy(p + esc::kHeaderSize + k, v.data() + k, 16);
       p[esc::kHeaderSize + v.size()] = '\0';
       out[i] = p + esc::kHeaderSize;
       p += blockSize(v.size());
@@ -416,7 +466,7 @@ class TextBlock {
   }
 
  private:
-  static std::size_t blockSize(std::size_t length) { return (esc::kHeaderSize + length + 1 + 3) & ~std::size_t{3}; }
+  static std::size_t blockSize(std::size_t length) { return esc::kHeaderSize + ((length + 16) & ~std::size_t{15}); }
   std::vector<char> storage_;
 };
 
