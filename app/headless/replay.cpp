@@ -856,9 +856,11 @@ int replay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     progress.update(number, lines.consumed());
     if (!plan.skip.empty()) {
       ++tally.skipped;
-      out << "{\"line\": " << number << ", \"record\": " << (plan.code.empty() ? "null" : jsonString(plan.code))
+      out << "{\"line\": " << number
+          << ", \"record\": " << (plan.code.empty() ? "null" : jsonString(planner.display(plan.code)))
           << ", \"skipped\": " << jsonString(plan.skip)
           << ", \"text\": " << jsonString(cutForReport(planner.display(raw))) << "}\n";
+      if (plan.code == "9999") break;
       continue;
     }
     if (plan.later9900) continue;
