@@ -261,6 +261,25 @@ TEST_F(Replay, SignedFileStopsAfterItsFirst9999) {
   EXPECT_NE(r.out.find("\"lines\": 2,"), std::string::npos) << r.out;
 }
 
+// Lines across the reader's 1 MiB steps, one longer than a step, and a last line without its end.
+TEST_F(Replay, EveryLineArrivesWholeWhateverItsPlaceInTheReadingBuffer) {
+  std::string file;
+  std::vector<Texts> expected;
+  for (int i = 0; i < 30000; ++i) {
+    const std::string unit = "U" + std::to_string(i), text = std::string(static_cast<std::size_t>(i % 97), 'd') + "x";
+    file += "|0190|" + unit + "|" + text + (i % 2 ? "|\r\n" : "|\n");
+    expected.push_back({unit, text});
+  }
+  const std::string huge(3u << 20, 'h');
+  file += "|0190|G|" + huge + "|\n|0190|Z|fim|";
+  expected.push_back({"G", huge});
+  expected.push_back({"Z", "fim"});
+  replay(write("big.txt", file));
+  const auto calls = recordCalls();
+  ASSERT_EQ(calls.size(), expected.size());
+  for (std::size_t i = 0; i < calls.size(); ++i) ASSERT_EQ(calls[i].args, expected[i]) << "line " << i + 1;
+}
+
 TEST_F(Replay, LaterLinesOf9900AreLeftToTheLibrary) {
   replay(write("9900.txt", "|9001|0|\n|9900|9001|1|\n|9900|9900|3|\n|9900|9990|1|\n|9990|5|\n"));
   std::vector<std::string> names;
