@@ -490,9 +490,18 @@ class ErrorTail {
 #endif
       if (!f_) return lines;
     }
-    std::clearerr(f_);
+    // Back to where the last read stopped: a runtime that met the end of the file once may not
+    // read past it again (Windows' keeps that at the descriptor) until the file is positioned.
+#ifdef _WIN32
+    _fseeki64(f_, offset_, SEEK_SET);
+#else
+    fseeko(f_, static_cast<off_t>(offset_), SEEK_SET);
+#endif
     char chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f_)) > 0;) partial_.append(chunk, n);
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, f_)) > 0;) {
+      partial_.append(chunk, n);
+      offset_ += static_cast<std::int64_t>(n);
+    }
     std::size_t at = 0;
     for (std::size_t nl; (nl = partial_.find('\n', at)) != std::string::npos; at = nl + 1) {
       std::string_view line(partial_.data() + at, nl - at);
@@ -506,6 +515,7 @@ class ErrorTail {
  private:
   fs::path path_;
   std::FILE* f_ = nullptr;
+  std::int64_t offset_ = 0;
   std::string partial_;
 };
 
