@@ -843,14 +843,15 @@ int replay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     return status;
   };
 
+  // As the console, only -1 (or a raised failure) stops the file before it starts; another
+  // answer is reported and the replay goes on.
+  std::int32_t opening = 0;
   {
     const esc::OwnedText output(folderUtf8), input(options.input);
-    std::int32_t result = 0;
-    const auto failure = app::runGuarded([&] { result = Inicia_SPED(output.get(), input.get()); });
-    if (failure || result != 0) {
-      reportCall(0, {}, "Inicia_SPED", failure ? std::nullopt : std::optional(result), failure, {});
-      return finish(std::nullopt, nullptr, 1);
-    }
+    const auto failure = app::runGuarded([&] { opening = Inicia_SPED(output.get(), input.get()); });
+    if (failure || opening != 0)
+      reportCall(0, {}, "Inicia_SPED", failure ? std::nullopt : std::optional(opening), failure, {});
+    if (failure || opening == -1) return finish(std::nullopt, nullptr, 1);
   }
 
   LineReader lines(in.f);
@@ -905,7 +906,7 @@ int replay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
   }
   std::optional<CompareTally> compared;
   if (options.compare) compared = compareWritten(file, folder, out);
-  const bool clean = tally.refused == 0 && tally.other == 0 && tally.skipped == 0 && finaliza == 0;
+  const bool clean = opening == 0 && tally.refused == 0 && tally.other == 0 && tally.skipped == 0 && finaliza == 0;
   return finish(finaliza, compared ? &*compared : nullptr, clean ? 0 : 1);
 }
 

@@ -287,12 +287,19 @@ TEST_F(Replay, LaterLinesOf9900AreLeftToTheLibrary) {
   EXPECT_EQ(names, (std::vector<std::string>{"Registro9001", "Registro9900", "Registro9990"}));
 }
 
-TEST_F(Replay, RefusedInicia_SPEDStopsBeforeAnyRecord) {
+TEST_F(Replay, RefusedInicia_SPEDStopsBeforeAnyRecordAndAnotherAnswerIsReported) {
   recording::setResult("Inicia_SPED", -1);
   const Outcome r = replay(write("ok.txt", std::string(kHeader2025)));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(recording::functionNames(), (std::vector<std::string>{"Inicia_SPED"}));
   EXPECT_NE(r.out.find("{\"line\": null, \"function\": \"Inicia_SPED\", \"result\": -1"), std::string::npos);
+  // Any other answer is reported, and the file is replayed.
+  recording::reset();
+  recording::setResult("Inicia_SPED", 3);
+  const Outcome other = replay(write("ok.txt", std::string(kHeader2025)));
+  EXPECT_EQ(other.status, 1);
+  EXPECT_EQ(recording::functionNames(), (std::vector<std::string>{"Inicia_SPED", "Registro0000", "Finaliza_SPED"}));
+  EXPECT_NE(other.out.find("{\"line\": null, \"function\": \"Inicia_SPED\", \"result\": 3"), std::string::npos);
 }
 
 TEST_F(Replay, UnreadableFileOrMissingArgumentExitsWithStatusTwo) {
