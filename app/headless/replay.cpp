@@ -1,5 +1,6 @@
 #include "replay.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -876,8 +877,12 @@ int replay(const ReplayOptions& options, std::ostream& out, std::ostream& err) {
     }
     if (plan.later9900) continue;
     const auto values = planner.values();
-    args.fill(nullptr);
-    if (!plan.closing) texts.build(values, args.data());
+    // The function reads its argc texts: the values, then null for the fields a line lacks.
+    if (!plan.closing) {
+      texts.build(values, args.data());
+      std::fill(args.begin() + static_cast<std::ptrdiff_t>(values.size()),
+                args.begin() + static_cast<std::ptrdiff_t>(plan.call->argc), nullptr);
+    }
     std::int32_t result = 0;
     const auto failure = guardedCall(*plan.call, args.data(), result);
     ++tally.calls;
