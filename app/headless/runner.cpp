@@ -1,11 +1,19 @@
 #include "runner.h"
 
 #include <cstdio>
+#include <iostream>
 #include <optional>
 #include <vector>
 
 #include "console.h"
 #include "pages.h"
+#include "replay.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace headless {
 
@@ -100,12 +108,14 @@ const app::MenuItem* findMenuItem(std::string_view name) {
 constexpr const char* kUsage =
     "uso: escrivania-run [--output DIR] [--input DIR] NOME...\n"
     "     escrivania-run --list\n"
+    "     escrivania-run --replay ARQUIVO [--compare] [--output DIR] [--input DIR]\n"
     "NOME: componente (Button21), legenda (\"Registro 0000\") ou item do menu de contexto.\n";
 
 }  // namespace
 
 int run(std::span<const std::string> args, std::string_view programPath, std::ostream& out, std::ostream& err) {
-  std::optional<std::string> output, input;
+  std::optional<std::string> output, input, replayFile;
+  bool compare = false;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -121,6 +131,18 @@ int run(std::span<const std::string> args, std::string_view programPath, std::os
       out << kUsage;
       return 0;
     }
+    if (a == "--compare") {
+      compare = true;
+      continue;
+    }
+    if (a == "--replay") {
+      if (i + 1 >= args.size()) {
+        err << "escrivania-run: falta o arquivo depois de --replay\n" << kUsage;
+        return 2;
+      }
+      replayFile = args[++i];
+      continue;
+    }
     if (a == "--output" || a == "--input") {
       if (i + 1 >= args.size()) {
         err << "escrivania-run: falta o diretório depois de " << a << "\n" << kUsage;
@@ -130,6 +152,27 @@ int run(std::span<const std::string> args, std::string_view programPath, std::os
       continue;
     }
     names.push_back(a);
+  }
+  if (replayFile) {
+    if (!names.empty()) {
+      err << "escrivania-run: --replay não aceita nomes de botões: " << names.front() << "\n" << kUsage;
+      return 2;
+    }
+    ReplayOptions options;
+    options.file = *replayFile;
+    options.output = output;
+    options.input = input ? *input : app::locateProgram(programPath).folder;
+    options.compare = compare;
+#ifdef _WIN32
+    options.progress = &err == &std::cerr && _isatty(_fileno(stderr));
+#else
+    options.progress = &err == &std::cerr && isatty(STDERR_FILENO);
+#endif
+    return replay(options, out, err);
+  }
+  if (compare) {
+    err << "escrivania-run: --compare só vale com --replay\n" << kUsage;
+    return 2;
   }
   if (names.empty()) {
     err << kUsage;

@@ -174,6 +174,105 @@ TEST_F(EscrivaniaRun, FaultInsideTheLibraryIsReportedAndTheProgramGoesOn) {
             "chamada do Registro 0002, verifique o erro em C:\\\\S\"}\n");
 }
 
+// A small bookkeeping file: UTF-8 with characters beyond ASCII, CR LF line ends.
+constexpr std::string_view kReplayFile =
+    "|0000|019|0|01012025|31012025|Empresa Exemplo Ltda|11222333000181||BA|12345663|2927408|||A|1|\r\n"
+    "|0001|0|\r\n"
+    "|0190|UN|Unidade – peça «ação» €|\r\n"
+    "|0990|4|\r\n"
+    "|9001|0|\r\n"
+    "|9900|0000|1|\r\n"
+    "|9900|0001|1|\r\n"
+    "|9900|0190|1|\r\n"
+    "|9900|0990|1|\r\n"
+    "|9900|9001|1|\r\n"
+    "|9900|9900|8|\r\n"
+    "|9900|9990|1|\r\n"
+    "|9900|9999|1|\r\n"
+    "|9990|11|\r\n"
+    "|9999|15|\r\n";
+
+void writeFile(const std::wstring& file, std::string_view bytes) {
+  HANDLE h = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD written = 0;
+  WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  ASSERT_EQ(written, bytes.size());
+}
+
+// --replay through the DLL boundary makes the same calls with the same bytes as in this process,
+// and reports a refusal with status 1.
+TEST_F(EscrivaniaRun, ReplayPassesTheSameBytesAsTheRunnerHere) {
+  const std::wstring file = folder / L"efd ação.txt";
+  writeFile(file, kReplayFile);
+  environment.set(L"ESC_RECORDING_RESULTS", L"Registro0190=-1");
+  const std::vector<std::wstring> args = {L"--replay", file, L"--output", L"C:\\Saída", L"--input", L"C:\\Entrada"};
+  const Outcome child = runProgram(program(), args);
+  ASSERT_TRUE(child.finished);
+  EXPECT_EQ(child.exitCode, 1u) << child.out;
+  EXPECT_NE(child.out.find("{\"line\": 3, \"record\": \"0190\", \"function\": \"Registro0190\", \"result\": -1"),
+            std::string::npos)
+      << child.out;
+  EXPECT_NE(child.out.find("\"encoding\": \"UTF-8\", \"output\": \"C:\\\\Saída\""), std::string::npos) << child.out;
+
+  std::vector<std::string> utf8Args;
+  for (const auto& a : args) utf8Args.push_back(utf8(a));
+  recording::reset();
+  std::ostringstream out, err;
+  headless::run(utf8Args, "C:\\Programa\\escrivania-run.exe", out, err);
+  const std::vector<recording::Call> expected = recording::calls();
+  const std::vector<LoggedCall> logged = readLog(log());
+  ASSERT_EQ(logged.size(), expected.size());
+  for (std::size_t i = 0; i < logged.size(); ++i) {
+    ASSERT_EQ(logged[i].function, expected[i].function);
+    ASSERT_EQ(logged[i].args.size(), expected[i].args.size());
+    for (std::size_t k = 0; k < logged[i].args.size(); ++k) {
+      SCOPED_TRACE(logged[i].function + " argument " + std::to_string(k + 1));
+      EXPECT_EQ(logged[i].args[k].null, !expected[i].args[k].has_value());
+      if (!logged[i].args[k].null) {
+        EXPECT_EQ(logged[i].args[k].bytes, *expected[i].args[k]);
+        EXPECT_EQ(logged[i].args[k].length, static_cast<int>(logged[i].args[k].bytes.size()));
+      }
+    }
+  }
+  EXPECT_EQ(namesOf(logged), (std::vector<std::string>{"Inicia_SPED", "Registro0000", "Registro0001", "Registro0190",
+                                                       "Registro0990", "Registro9001", "Registro9900", "Registro9990",
+                                                       "Registro9999", "Finaliza_SPED"}));
+  EXPECT_EQ(logged.at(3).args.at(1).bytes,
+            "Unidade \x96 pe\xE7"
+            "a \xAB"
+            "a\xE7\xE3o\xBB \x80");
+}
+
+TEST_F(EscrivaniaRun, ReplayOfAMissingFileIsAUsageError) {
+  const Outcome child = runProgram(program(), {L"--replay", folder / L"nada.txt"});
+  ASSERT_TRUE(child.finished);
+  EXPECT_EQ(child.exitCode, 2u);
+  EXPECT_TRUE(child.out.empty());
+  EXPECT_TRUE(readLog(log()).empty());
+}
+
+// Our Escrivania.dll replays the file with every call 0 and writes it back unchanged.
+TEST(OurLibrary, ReplayWritesTheFileBackUnchanged) {
+  Folder folder;
+  shipProgram(folder, L"escrivania-run.exe", binFolder() + L"\\Escrivania.dll");
+  for (const wchar_t* table : {L"CFOP.res", L"NCM.res", L"MUNICIPIO.res", L"PAIS.res"})
+    folder.copy(binFolder() + L"\\" + table);
+  const std::wstring file = folder / L"efd.txt", output = folder / L"saída";
+  writeFile(file, kReplayFile);
+  const Outcome child =
+      runProgram(folder / L"escrivania-run.exe", {L"--replay", file, L"--compare", L"--output", output});
+  ASSERT_TRUE(child.finished);
+  EXPECT_EQ(child.exitCode, 0u) << child.out;
+  EXPECT_NE(child.out.find("\"accepted\": 8, \"refused\": 0"), std::string::npos) << child.out;
+  // The input is UTF-8: its lines are compared as they were passed, in Windows-1252.
+  EXPECT_NE(child.out.find("\"identical\": true, \"different\": 0, \"not_written\": 0, \"extra\": 0, "
+                           "\"input_counts_wrong\": 0"),
+            std::string::npos)
+      << child.out;
+}
+
 // Our Escrivania.dll, shipped as in the ZIP, writes a complete file from the canned sequence.
 TEST(OurLibrary, CannedSequenceWritesACompleteFile) {
   Folder folder;
