@@ -108,23 +108,12 @@ FieldOutcome checkInPlace(const Field& field, Presence presence, char* v, std::s
   return {checkValue(field, presence, std::string_view(v, n), seen), n};
 }
 
-#ifdef ESC_SSE2
+#if defined(ESC_SSE2) && defined(ESC_CHECKED_MEMORY)
 __m128i loadValueBlockSlowly(const char* p) {
-#ifndef ESC_CHECKED_MEMORY
-  // Near the end of a page: the aligned block holding p lies within it. A value with no zero
-  // there runs on into the next page, which is then readable.
-  const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
-  const __m128i aligned = _mm_load_si128(reinterpret_cast<const __m128i*>(p - skip));
-  if ((sse2::ends(aligned) >> skip) == 0) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  alignas(16) char block[32] = {};
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), aligned);
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + skip));
-#else
   alignas(16) char block[16] = {};
   for (std::size_t i = 0; i < 16 && (block[i] = p[i]) != '\0'; ++i) {
   }
   return _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-#endif
 }
 #endif
 
@@ -165,7 +154,8 @@ CopiedField copyFieldInBlocks(const FieldPlan& plan, const char* value, char* ou
         break;
       }
       const Chunk c = copyValueChunk(out + n, value + n);
-      const std::uint32_t live = ((c.end & (0u - c.end)) - 1u) & 0xFFFFu;  // the bytes before the zero
+      // The bytes before the zero (bits past it may stand for bytes of no meaning).
+      const std::uint32_t live = c.end ? (1u << std::countr_zero(c.end)) - 1u : 0xFFFFu;
       switch (plan.kind) {
         case QuickKind::Text: refused |= c.unusual & live; break;
         case QuickKind::Digits: refused |= ~c.digit & live; break;

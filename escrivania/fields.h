@@ -235,10 +235,10 @@ inline Chunk copyChunk(char* dst, const char* src) {
 #endif
 #endif
 
-// Reading a whole block of 16 bytes of a value may go past the value's zero byte (those bytes are
-// then ignored) but never into the next page of memory, so it cannot fault. Builds that check
-// every memory access read values only up to their zero.
-#ifndef ESC_CHECKED_MEMORY
+// Without SSE2 (the 32-bit Windows build), a value is read in unaligned blocks of 16 bytes that may
+// go past its zero byte (those bytes are then ignored) but never into the next page of memory, so
+// it cannot fault. Builds that check every memory access read values only up to their zero.
+#if !defined(ESC_CHECKED_MEMORY) && !defined(ESC_SSE2)
 inline constexpr std::uintptr_t kPageSize = 4096;
 inline bool blockReadable(const char* p) {
   return (reinterpret_cast<std::uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - 16;
@@ -268,9 +268,11 @@ CopiedField copyFieldInBlocks(const FieldPlan& plan, const char* value, char* ou
 // Whether a value shorter than 16 bytes, held in v (its zero byte the lowest bit of `end`), passes
 // the plan in that direction as it is: no change to make, no problem to tell.
 inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
-  const std::uint32_t last = end & (0u - end);  // bit n: the zero after the value
-  const std::uint32_t live = last - 1;
+  // Bits past the zero may stand for bytes of no meaning: only the count of zeros below the first
+  // set bit is taken from `end`, so that nothing depends on them.
   const auto n = static_cast<std::uint32_t>(std::countr_zero(end));
+  const std::uint32_t last = 1u << n;  // the zero after the value
+  const std::uint32_t live = last - 1;
   switch (plan.kind) {
     case QuickKind::Digits:
       if (~sse2::digits(v) & live) return false;
@@ -326,18 +328,51 @@ inline constexpr auto kLinePlans = [] {
   return plans;
 }();
 
-// The first 16 bytes of a value at p, up to its zero byte at least (bytes after it may read as
-// zeros): read past the zero only within p's page of memory; builds that check every memory
-// access never read past it.
+// The first 16 bytes of a value at p, up to its zero byte at least (bytes after it are of no
+// meaning): through aligned blocks, which never reach into another page, or, in builds that check
+// every memory access, byte by byte up to the zero.
 __m128i loadValueBlockSlowly(const char* p);
 inline __m128i loadValueBlock(const char* p) {
 #ifdef ESC_CHECKED_MEMORY
   return loadValueBlockSlowly(p);
 #else
-  if (!blockReadable(p)) [[unlikely]]
-    return loadValueBlockSlowly(p);
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  // Aligned loads only: an aligned block never reaches into another page, and memory checkers take
+  // the bytes of it that lie past the value's end as loaded but undefined, which nothing uses.
+  const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
+  const auto* base = reinterpret_cast<const __m128i*>(p - skip);
+  const __m128i first = _mm_load_si128(base);
+  if (skip == 0) return first;
+  alignas(16) char block[32];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), first);
+  const __m128i next = (sse2::ends(first) >> skip) == 0 ? _mm_load_si128(base + 1) : _mm_setzero_si128();
+  _mm_store_si128(reinterpret_cast<__m128i*>(block + 16), next);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + skip));
 #endif
+}
+
+// Copies n < 16 bytes from src to dst, reading none past src[n - 1]; may write up to dst[15].
+inline void copyShort(char* dst, const char* src, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, src, 8);
+    std::memcpy(&tail, src + n - 8, 8);
+    std::memcpy(dst, &head, 8);
+    std::memcpy(dst + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, src, 4);
+    std::memcpy(&tail, src + n - 4, 4);
+    std::memcpy(dst, &head, 4);
+    std::memcpy(dst + n - 4, &tail, 4);
+  } else if (n >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, src, 2);
+    std::memcpy(&tail, src + n - 2, 2);
+    std::memcpy(dst, &head, 2);
+    std::memcpy(dst + n - 2, &tail, 2);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
 }
 
 // Writes the values (null: empty) of the fields with these plans into line[at..): each value, then
@@ -358,33 +393,54 @@ inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
       line[at++] = '|';
       continue;
     }
-    const __m128i v = loadValueBlock(p);
-    const __m128i zeros = _mm_cmpeq_epi8(v, _mm_setzero_si128());
-    const std::uint32_t end = sse2::mask(zeros);
-    if (end == 0) return 0;  // 16 bytes or more
-    const auto n = static_cast<std::uint32_t>(std::countr_zero(end));
-    // The zero becomes the field's '|' (bytes after it are overwritten by what follows).
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + at), _mm_or_si128(v, _mm_and_si128(zeros, _mm_set1_epi8('|'))));
-    if (!((plan.lengths >> n) & 1u)) return 0;
+    // The value is seen through the aligned blocks that hold it, never read past its zero.
+#ifdef ESC_CHECKED_MEMORY
+    constexpr std::size_t skip = 0;
+    const __m128i a = loadValueBlockSlowly(p);
+#else
+    const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
+    const auto* base = reinterpret_cast<const __m128i*>(p - skip);
+    const __m128i a = _mm_load_si128(base);
+#endif
+    std::uint32_t end = sse2::ends(a) >> skip;
+    const bool runsOn = end == 0;  // into the next block
+    __m128i b = a;
+    if (runsOn) {
+#ifdef ESC_CHECKED_MEMORY
+      return 0;  // 16 bytes or more
+#else
+      b = _mm_load_si128(base + 1);
+      end = sse2::ends(b) << (16 - skip);
+#endif
+    }
+    const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
+    if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
     const std::uint32_t live = (1u << n) - 1u;  // the bytes of the value
+    // Bit i of a class of the blocks, for byte p[i].
+    const auto bytesOf = [&](auto classOf) {
+      std::uint32_t m = sse2::mask(classOf(a));
+      if (runsOn) m |= sse2::mask(classOf(b)) << 16;
+      return (m >> skip) & live;
+    };
     switch (plan.kind) {
       case LineKind::Digits:
-        if (~sse2::mask(sse2::digitBytes(v)) & live) return 0;
+        if (bytesOf(sse2::digitBytes) != live) return 0;
         break;
       case LineKind::Decimal: {
-        const __m128i commas = sse2::commaBytes(v);
-        if (~sse2::mask(_mm_or_si128(sse2::digitBytes(v), commas)) & live) return 0;
-        const std::uint32_t c = sse2::mask(commas) & live;
+        const std::uint32_t c = bytesOf(sse2::commaBytes);
+        if ((bytesOf(sse2::digitBytes) | c) != live) return 0;
         if (c != 0 && !commaPasses(plan.decimals, c, n)) return 0;
         break;
       }
       case LineKind::Text:
-        if ((sse2::mask(sse2::unusualBytes(v)) & live) || (n != 0 && (p[0] == ' ' || p[n - 1] == ' '))) return 0;
+        if (bytesOf(sse2::unusualBytes) || (n != 0 && (p[0] == ' ' || p[n - 1] == ' '))) return 0;
         break;
       case LineKind::Never:
         if (n != 0) return 0;
         break;
     }
+    copyShort(line + at, p, n);
+    line[at + n] = '|';
     at += n + 1;
   }
   starts[count] = at;
@@ -404,8 +460,8 @@ inline bool copyField(const FieldPlan& plan, const char* value, char* out, std::
   }
 #ifdef ESC_BLOCK_VALUES
   // The usual value, shorter than 16 bytes: copied and judged in one block.
-  if (block && blockReadable(value)) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value));
+  if (block) {
+    const __m128i v = loadValueBlock(value);
     if (const std::uint32_t end = sse2::ends(v)) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
       length = static_cast<std::size_t>(std::countr_zero(end));

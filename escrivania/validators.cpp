@@ -323,9 +323,12 @@ constexpr auto kChecks = [] {
   for (const Validator& v : kValidators) checks[static_cast<std::size_t>(v.id)] = v.check;
   return checks;
 }();
-static_assert(std::size(kValidators) == kValidatorCount &&
-                  std::all_of(kChecks.begin(), kChecks.end(), [](Check c) { return c != nullptr; }),
-              "one rule for each exported validator");
+constexpr bool eachValidatorOnce() {
+  std::array<int, kValidatorCount> rules{};
+  for (const Validator& v : kValidators) ++rules[static_cast<std::size_t>(v.id)];
+  return std::all_of(rules.begin(), rules.end(), [](int n) { return n == 1; });
+}
+static_assert(eachValidatorOnce(), "one rule for each exported validator");
 
 // The bytes of a text, at most one past the longest value any validator accepts, so that a huge
 // text costs no more than a short one.
