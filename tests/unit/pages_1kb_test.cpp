@@ -10,30 +10,17 @@
 #include <vector>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "pages.h"
+#include "pages_fixture.h"
 #include "recording.h"
 
 namespace {
 
-using Args = std::vector<std::optional<std::string>>;
 using Place = std::pair<std::string, std::size_t>;  // caption, zero-based argument index
 
 const std::vector<const app::Page*> kPages = {&pages::kBloco1, &pages::kBlocoK, &pages::kBlocoB};
 
-class Pages1KB : public ConsoleFixture {
- protected:
-  // Presses the button, the library answering `result`, and returns the one call it made.
-  recording::Call pressOnce(const app::Button& b, std::int32_t result = 0) {
-    recording::reset();
-    recording::setDefaultResult(result);
-    dialogs.shown.clear();
-    form.click(b);
-    const auto calls = recording::calls();
-    EXPECT_EQ(calls.size(), 1u) << b.caption;
-    return calls.empty() ? recording::Call{} : calls.front();
-  }
-};
+class Pages1KB : public PagesFixture {};
 
 // Every button of the three pages calls its one record function with well-formed texts and names
 // itself in the failure report. Across all of them, null pointers and sample values stand only
@@ -42,13 +29,13 @@ TEST_F(Pages1KB, EveryPressCallsItsRecordOnceAndNullsAndSamplesStandInTheirPlace
   const std::set<std::string> sampleValues = {"11222333000181", "71203958", "DF", "28461739078", "5.301", "2927408"};
   std::set<Place> nulls;
   std::map<Place, std::string> samples;
+  recording::setDefaultResult(-1);
   for (const app::Page* page : kPages) {
     for (const app::Button& b : page->buttons) {
-      const recording::Call call = pressOnce(b, -1);
+      const recording::Call call = press(b).call;
       EXPECT_EQ(call.function, b.action.function);
       EXPECT_TRUE(call.headersWellFormed) << b.caption;
-      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{"Erro na chamada do " + std::string(b.caption) +
-                                                          ", verifique o erro em C:\\Saida"});
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureReport(b.caption, "C:\\Saida")});
       for (std::size_t i = 0; i < call.args.size(); ++i) {
         const Place place{std::string(b.caption), i};
         if (!call.args[i]) {
@@ -74,15 +61,15 @@ TEST_F(Pages1KB, EveryPressCallsItsRecordOnceAndNullsAndSamplesStandInTheirPlace
 }
 
 TEST_F(Pages1KB, EmptyArgumentsAreNullPointersNotBlanks) {
-  EXPECT_EQ(pressOnce(button("Registro 1250")).args,
+  EXPECT_EQ(press("Registro 1250").call.args,
             (Args{std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
-  EXPECT_EQ(pressOnce(button("Registro 1255")).args,
+  EXPECT_EQ(press("Registro 1255").call.args,
             (Args{"MG100", std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_F(Pages1KB, AccentedArgumentCrossesAsWindows1252) {
-  const recording::Call call = pressOnce(button("Button249"));
+  const recording::Call call = press("Button249").call;
   ASSERT_EQ(call.args.size(), 22u);
   EXPECT_EQ(call.args[15], std::optional<std::string>("observa\xE7\xE3o"));
   EXPECT_EQ(call.args[14], std::optional<std::string>("94"));
@@ -105,7 +92,7 @@ TEST_F(Pages1KB, SampleValuesPassUnchanged) {
       {"Registro B510", 4, "NOME"},
   };
   for (const Case& c : cases) {
-    const recording::Call call = pressOnce(button(c.button));
+    const recording::Call call = press(c.button).call;
     ASSERT_LT(c.index, call.args.size()) << c.button;
     EXPECT_EQ(call.args[c.index], std::optional<std::string>(c.value)) << c.button << " #" << c.index;
   }

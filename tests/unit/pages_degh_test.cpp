@@ -10,30 +10,13 @@
 #include <vector>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "pages.h"
+#include "pages_fixture.h"
 #include "recording.h"
 
 namespace {
 
-using Args = std::vector<std::optional<std::string>>;
-
-std::string failureText(std::string_view caption, std::string_view directory) {
-  return "Erro na chamada do " + std::string(caption) + ", verifique o erro em " + std::string(directory);
-}
-
-class PagesDegh : public ConsoleFixture {
- protected:
-  // Presses the button and returns the one call it must make.
-  recording::Call pressOnce(std::string_view name) {
-    const std::size_t before = recording::calls().size();
-    form.click(button(name));
-    const auto calls = recording::calls();
-    if (calls.size() != before + 1)
-      throw std::runtime_error(std::string(name) + " made " + std::to_string(calls.size() - before) + " calls");
-    return calls.back();
-  }
-};
+class PagesDegh : public PagesFixture {};
 
 // The letters "CNPJ" and "UF" are texts of their own, never the sample constants; where a sample
 // constant stands, its value is passed.
@@ -51,7 +34,7 @@ TEST_F(PagesDegh, LettersInQuotesAreNotTheSampleConstants) {
       {"Registro D100", 24, "2927408"},
   };
   for (const Case& c : cases) {
-    const recording::Call call = pressOnce(c.caption);
+    const recording::Call call = press(c.caption).call;
     ASSERT_GE(call.args.size(), c.position) << c.caption;
     EXPECT_EQ(call.args[c.position - 1], c.expected) << c.caption << " argument " << c.position;
   }
@@ -71,11 +54,11 @@ TEST_F(PagesDegh, EmptyTextsArriveAsNullWhereTheDatedFormsCarryValues) {
       {"Registro D100", 7, std::nullopt}, {"Registro D100_A_ABR2012", 7, "04"},
   };
   for (const Case& c : cases) {
-    const recording::Call call = pressOnce(c.caption);
+    const recording::Call call = press(c.caption).call;
     ASSERT_GE(call.args.size(), c.position) << c.caption;
     EXPECT_EQ(call.args[c.position - 1], c.expected) << c.caption << " argument " << c.position;
   }
-  EXPECT_EQ(pressOnce("Registro D101").args, (Args{std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(press("Registro D101").call.args, (Args{std::nullopt, std::nullopt, std::nullopt}));
 }
 
 struct Dated {
@@ -117,8 +100,8 @@ TEST_F(PagesDegh, DatedFormsRepeatTheLeadingFieldsOfTheCurrentForm) {
       {"Registro H005_A_JUL2012", "Registro H005", {}},
   };
   for (const Case& c : cases) {
-    const Args dated = pressOnce(c.dated).args;
-    const Args current = pressOnce(c.current).args;
+    const Args dated = press(c.dated).call.args;
+    const Args current = press(c.current).call.args;
     ASSERT_LT(dated.size(), current.size()) << c.dated;
     for (std::size_t i = 0; i < dated.size(); ++i) {
       if (c.differing.contains(i + 1))
@@ -135,7 +118,7 @@ TEST_F(PagesDegh, FailureOfADatedFormNamesItsCaptionNotItsFunction) {
     dialogs.shown.clear();
     recording::setResult(d.function, -1);
     form.click(button(d.caption));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureText(d.caption, "C:\\Saida")}) << d.caption;
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureReport(d.caption, "C:\\Saida")}) << d.caption;
   }
   // The result set for a dated function does not leak into its current form, nor the reverse.
   recording::reset();
@@ -147,7 +130,7 @@ TEST_F(PagesDegh, FailureOfADatedFormNamesItsCaptionNotItsFunction) {
 
 TEST_F(PagesDegh, CedillaCrossesAsOneWindows1252Byte) {
   for (std::string_view caption : {"Registro D735", "Registro D737"}) {
-    const recording::Call call = pressOnce(caption);
+    const recording::Call call = press(caption).call;
     ASSERT_GE(call.args.size(), 2u) << caption;
     ASSERT_TRUE(call.args[1].has_value()) << caption;
     EXPECT_EQ(*call.args[1],
@@ -160,10 +143,10 @@ TEST_F(PagesDegh, CedillaCrossesAsOneWindows1252Byte) {
 }
 
 TEST_F(PagesDegh, LongTextsArriveWhole) {
-  const recording::Call e113 = pressOnce("Registro E113");
+  const recording::Call e113 = press("Registro E113").call;
   ASSERT_EQ(e113.args.size(), 9u);
   EXPECT_EQ(e113.args[8], "1234567890123655420022565656562256223366");
-  const recording::Call e531 = pressOnce("Registro E531");
+  const recording::Call e531 = press("Registro E531").call;
   ASSERT_EQ(e531.args.size(), 9u);
   ASSERT_TRUE(e531.args[8].has_value());
   EXPECT_EQ(e531.args[8]->size(), 54u);
@@ -193,7 +176,7 @@ TEST_F(PagesDegh, ClosingRecordsOfTheBlocksPassNoArgumentAndCloseNothing) {
     recording::setResult(c.function, -1);
     form.click(button(c.caption));
     EXPECT_EQ(recording::functionNames(), (std::vector<std::string>{std::string(c.function), std::string(c.function)}));
-    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureText(c.caption, "C:\\Saida")});
+    EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureReport(c.caption, "C:\\Saida")});
   }
 }
 
@@ -208,18 +191,18 @@ TEST_F(PagesDegh, EveryPressMakesOneCallAndOneReportInAnyOrder) {
 
   for (const app::Button* b : all) {
     Args first;
-    for (int press = 0; press < 2; ++press) {
+    for (int round = 0; round < 2; ++round) {
       recording::reset();
       recording::setDefaultResult(-1);
       dialogs.shown.clear();
-      dialogs.e1 = press == 0 ? "C:\\Saida" : "D:\\Outra";
+      dialogs.e1 = round == 0 ? "C:\\Saida" : "D:\\Outra";
       form.click(*b);
       const auto calls = recording::calls();
       ASSERT_EQ(calls.size(), 1u) << b->caption;
       EXPECT_EQ(calls[0].function, b->action.function) << b->caption;
       EXPECT_TRUE(calls[0].headersWellFormed) << b->caption;
-      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureText(b->caption, dialogs.e1)});
-      if (press == 0)
+      EXPECT_EQ(dialogs.texts(), std::vector<std::string>{failureReport(b->caption, dialogs.e1)});
+      if (round == 0)
         first = calls[0].args;
       else
         EXPECT_EQ(calls[0].args, first) << b->caption;

@@ -11,13 +11,11 @@
 #include <utility>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "function_table.h"
+#include "pages_fixture.h"
 #include "recording.h"
 
 namespace {
-
-using Args = std::vector<std::optional<std::string>>;
 
 // Client area of an inner page, and how far neighbouring buttons may overlap.
 constexpr int kPageWidth = 718;
@@ -65,16 +63,9 @@ std::string expectedCaption(std::string_view function) {
   return "Registro " + code;
 }
 
-class Pages : public ConsoleFixture {
+class Pages : public PagesFixture {
  protected:
-  Args press(std::string_view name) {
-    recording::reset();
-    form.click(button(name));
-    const auto calls = recording::calls();
-    if (calls.size() != 1)
-      throw std::runtime_error(std::string(name) + " made " + std::to_string(calls.size()) + " calls");
-    return calls[0].args;
-  }
+  Args argumentsOf(std::string_view name) { return press(name).call.args; }
 };
 
 TEST(PageRows, ComponentNamesAreUniqueNumberedButtons) {
@@ -162,8 +153,7 @@ TEST_F(Pages, EveryPressCallsItsFunctionsAndReportsOnce) {
     EXPECT_EQ(recording::functionNames(), std::vector<std::string>(listed.begin(), listed.end()));
     for (const recording::Call& c : recording::calls()) EXPECT_TRUE(c.headersWellFormed) << c.function;
     if (isRecordKind(b->action.kind)) {
-      const std::string report = "Erro na chamada do " + std::string(b->caption) + ", verifique o erro em C:\\Saida";
-      EXPECT_EQ(std::ranges::count(dialogs.texts(), report), 1);
+      EXPECT_EQ(std::ranges::count(dialogs.texts(), failureReport(b->caption, "C:\\Saida")), 1);
     }
   }
 }
@@ -188,34 +178,35 @@ TEST_F(Pages, EmptyTextsAreNullInTheirOwnPlaces) {
       {"Registro C100", 28, {7, 8, 9, 10, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22}},
   };
   for (const Case& c : cases) {
-    const Args args = press(c.caption);
+    const Args args = argumentsOf(c.caption);
     ASSERT_EQ(args.size(), c.count) << c.caption;
     for (std::size_t i = 0; i < args.size(); ++i)
       EXPECT_EQ(!args[i].has_value(), c.nulls.contains(i)) << c.caption << " argument " << i + 1;
   }
   // The arguments after the empty ones keep their positions.
-  const Args contabilista = press("Registro 0100");
+  const Args contabilista = argumentsOf("Registro 0100");
   EXPECT_EQ(contabilista[2], "12345");
   EXPECT_EQ(contabilista[4], "22222222");
   EXPECT_EQ(contabilista[12], "2927408");
-  const Args participante = press("Registro 0150");
+  const Args participante = argumentsOf("Registro 0150");
   EXPECT_EQ(participante[2], "4901");
   EXPECT_EQ(participante[8], "Logradouro");
   EXPECT_EQ(participante[11], "Bairro");
 }
 
 TEST_F(Pages, DatedAndCurrentFormsAreDistinctFunctions) {
-  press("Registro 0220");
-  EXPECT_EQ(recording::calls().at(0).function, "Registro0220");
-  EXPECT_EQ(recording::calls().at(0).args.size(), 3u);
-  press("Registro 0220_2021");
-  EXPECT_EQ(recording::calls().at(0).function, "Registro0220_2021");
-  EXPECT_EQ(recording::calls().at(0).args.size(), 2u);
+  const recording::Call current0220 = press("Registro 0220").call;
+  EXPECT_EQ(current0220.function, "Registro0220");
+  EXPECT_EQ(current0220.args.size(), 3u);
+  const recording::Call dated0220 = press("Registro 0220_2021").call;
+  EXPECT_EQ(dated0220.function, "Registro0220_2021");
+  EXPECT_EQ(dated0220.args.size(), 2u);
 
   // C100 before April 2012 differs from the current C100 only in IND_PGTO, the twelfth argument.
-  Args before = press("Registro C100_A_ABR2012");
-  EXPECT_EQ(recording::calls().at(0).function, "RegistroC100_ANTES_ABR2012");
-  Args current = press("Registro C100");
+  const recording::Call dated = press("Registro C100_A_ABR2012").call;
+  EXPECT_EQ(dated.function, "RegistroC100_ANTES_ABR2012");
+  Args before = dated.args;
+  Args current = argumentsOf("Registro C100");
   EXPECT_EQ(before.at(11), "9");
   EXPECT_EQ(current.at(11), "0");
   before[11] = current[11];
@@ -231,19 +222,19 @@ TEST_F(Pages, RecordsSharingSampleValuesPassTheSameTexts) {
       {"Registro C857", "Registro C897"},
   };
   for (const auto& group : groups) {
-    const Args first = press(group.front());
-    for (std::string_view other : group) EXPECT_EQ(press(other), first) << other << " vs " << group.front();
+    const Args first = argumentsOf(group.front());
+    for (std::string_view other : group) EXPECT_EQ(argumentsOf(other), first) << other << " vs " << group.front();
   }
   // The fifteen of C380 are the thirteen of C330, then "101" and the sample CFOP.
-  Args extended = press("Registro C330");
+  Args extended = argumentsOf("Registro C330");
   extended.insert(extended.end(), {"101", "5.301"});
-  EXPECT_EQ(press("Registro C380"), extended);
+  EXPECT_EQ(argumentsOf("Registro C380"), extended);
 
   // 0005 and 0100 carry one and the same e-mail address.
-  const auto email = press("Registro 0005").at(8);
+  const auto email = argumentsOf("Registro 0005").at(8);
   ASSERT_TRUE(email.has_value());
   EXPECT_NE(email->find('@'), std::string::npos);
-  EXPECT_EQ(press("Registro 0100").at(11), email);
+  EXPECT_EQ(argumentsOf("Registro 0100").at(11), email);
 }
 
 TEST_F(Pages, OnlyRegistro0005GuardsAgainstARaisedFailure) {
