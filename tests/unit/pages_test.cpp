@@ -1,5 +1,5 @@
-// The rows of every inner page, checked as a whole: names, captions, styles, placement, and what a
-// press calls; then the argument lists and the guard whose shape matters.
+// The rows of every inner page, checked as a whole: names, captions, styles, placement, tool tips
+// and what a press calls; then the argument lists and the guard whose shape matters.
 #include "pages.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +138,61 @@ TEST(PageRows, ButtonsLieInsideTheirPageAndBarelyOverlap) {
       }
     }
   }
+}
+
+// Tool tips on the pages "Bloco 1", "Bloco K" and "Bloco B": block B's are exact, B035 and the
+// other two pages have none.
+TEST(PageRows, BlockBTipsAreExactAndB035HasNone) {
+  const std::string opening =
+      "Este registro dever\xC3\xA1 ser composto por contribuintes do ICMS, \x0D\x0A"
+      "prestadores de servi\xC3\xA7o de comunica\xC3\xA7\xC3\xA3o e telecomunica\xC3\xA7\xC3\xA3o";
+  const std::string identification =
+      "Este registro dever\xC3\xA1 conter \x0D\x0A"
+      "a identifica\xC3\xA7\xC3\xA3o do cliente e do fornecedor";
+  const std::string closing = "Observa\xC3\xA7\xC3\xA3o";
+  int identified = 0;
+  for (const app::Button& b : pages::kBlocoB.buttons) {
+    if (b.caption == "Registro B001") {
+      EXPECT_EQ(b.tooltip, opening);
+    } else if (b.caption == "Registro B990") {
+      EXPECT_EQ(b.tooltip, closing);
+    } else if (b.caption == "Registro B035") {
+      EXPECT_TRUE(b.tooltip.empty());
+    } else {
+      EXPECT_EQ(b.tooltip, identification) << b.caption;
+      ++identified;
+    }
+  }
+  EXPECT_EQ(identified, 10);
+  for (const app::Page* page : {&pages::kBloco1, &pages::kBlocoK})
+    for (const app::Button& b : page->buttons) EXPECT_TRUE(b.tooltip.empty()) << b.caption;
+}
+
+// Button counts per column (keyed by left edge) and sizes, with the two odd buttons: "Registro
+// 1990" one pixel taller, "Registro B990" one pixel left of its column.
+TEST(PageRows, ColumnsSizesAndTheOddButtonsOfBlocks1KAndB) {
+  struct Case {
+    const app::Page* page;
+    std::map<int, int> buttonsPerLeft;
+    int width;
+  };
+  const Case cases[] = {
+      {&pages::kBloco1, {{10, 10}, {143, 10}, {271, 10}, {399, 8}}, 113},
+      {&pages::kBlocoK, {{10, 15}, {170, 8}}, 137},
+      {&pages::kBlocoB, {{1, 12}, {0, 1}}, 138},
+  };
+  for (const Case& c : cases) {
+    std::map<int, int> perLeft;
+    for (const app::Button& b : c.page->buttons) {
+      ++perLeft[b.rect.left];
+      EXPECT_EQ(b.rect.width, c.width) << b.caption;
+      EXPECT_EQ(b.rect.height, b.caption == "Registro 1990" ? 26 : 25) << b.caption;
+    }
+    EXPECT_EQ(perLeft, c.buttonsPerLeft) << c.page->caption;
+  }
+  EXPECT_EQ(button("Registro B990").rect.left, 0);
+  EXPECT_EQ(button("Registro B990").rect.top, 300);
+  EXPECT_EQ(button("Registro 1990").rect.left, 399);
 }
 
 // Every press calls exactly its functions, with texts the library can read, and a record press
