@@ -1,5 +1,5 @@
-// The rows of every inner page, checked as a whole: names, captions, styles, placement, and what a
-// press calls; then the argument lists and the guard whose shape matters.
+// The rows of every inner page, checked as a whole: names, captions, styles, placement, tool tips
+// and what a press calls; then the argument lists and the guard whose shape matters.
 #include "pages.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,11 @@
 #include <utility>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "function_table.h"
+#include "pages_fixture.h"
 #include "recording.h"
 
 namespace {
-
-using Args = std::vector<std::optional<std::string>>;
 
 // Client area of an inner page, and how far neighbouring buttons may overlap.
 constexpr int kPageWidth = 718;
@@ -65,16 +63,9 @@ std::string expectedCaption(std::string_view function) {
   return "Registro " + code;
 }
 
-class Pages : public ConsoleFixture {
+class Pages : public PagesFixture {
  protected:
-  Args press(std::string_view name) {
-    recording::reset();
-    form.click(button(name));
-    const auto calls = recording::calls();
-    if (calls.size() != 1)
-      throw std::runtime_error(std::string(name) + " made " + std::to_string(calls.size()) + " calls");
-    return calls[0].args;
-  }
+  Args argumentsOf(std::string_view name) { return press(name).call.args; }
 };
 
 TEST(PageRows, ComponentNamesAreUniqueNumberedButtons) {
@@ -149,6 +140,61 @@ TEST(PageRows, ButtonsLieInsideTheirPageAndBarelyOverlap) {
   }
 }
 
+// Tool tips on the pages "Bloco 1", "Bloco K" and "Bloco B": block B's are exact, B035 and the
+// other two pages have none.
+TEST(PageRows, BlockBTipsAreExactAndB035HasNone) {
+  const std::string opening =
+      "Este registro dever\xC3\xA1 ser composto por contribuintes do ICMS, \x0D\x0A"
+      "prestadores de servi\xC3\xA7o de comunica\xC3\xA7\xC3\xA3o e telecomunica\xC3\xA7\xC3\xA3o";
+  const std::string identification =
+      "Este registro dever\xC3\xA1 conter \x0D\x0A"
+      "a identifica\xC3\xA7\xC3\xA3o do cliente e do fornecedor";
+  const std::string closing = "Observa\xC3\xA7\xC3\xA3o";
+  int identified = 0;
+  for (const app::Button& b : pages::kBlocoB.buttons) {
+    if (b.caption == "Registro B001") {
+      EXPECT_EQ(b.tooltip, opening);
+    } else if (b.caption == "Registro B990") {
+      EXPECT_EQ(b.tooltip, closing);
+    } else if (b.caption == "Registro B035") {
+      EXPECT_TRUE(b.tooltip.empty());
+    } else {
+      EXPECT_EQ(b.tooltip, identification) << b.caption;
+      ++identified;
+    }
+  }
+  EXPECT_EQ(identified, 10);
+  for (const app::Page* page : {&pages::kBloco1, &pages::kBlocoK})
+    for (const app::Button& b : page->buttons) EXPECT_TRUE(b.tooltip.empty()) << b.caption;
+}
+
+// Button counts per column (keyed by left edge) and sizes, with the two odd buttons: "Registro
+// 1990" one pixel taller, "Registro B990" one pixel left of its column.
+TEST(PageRows, ColumnsSizesAndTheOddButtonsOfBlocks1KAndB) {
+  struct Case {
+    const app::Page* page;
+    std::map<int, int> buttonsPerLeft;
+    int width;
+  };
+  const Case cases[] = {
+      {&pages::kBloco1, {{10, 10}, {143, 10}, {271, 10}, {399, 8}}, 113},
+      {&pages::kBlocoK, {{10, 15}, {170, 8}}, 137},
+      {&pages::kBlocoB, {{1, 12}, {0, 1}}, 138},
+  };
+  for (const Case& c : cases) {
+    std::map<int, int> perLeft;
+    for (const app::Button& b : c.page->buttons) {
+      ++perLeft[b.rect.left];
+      EXPECT_EQ(b.rect.width, c.width) << b.caption;
+      EXPECT_EQ(b.rect.height, b.caption == "Registro 1990" ? 26 : 25) << b.caption;
+    }
+    EXPECT_EQ(perLeft, c.buttonsPerLeft) << c.page->caption;
+  }
+  EXPECT_EQ(button("Registro B990").rect.left, 0);
+  EXPECT_EQ(button("Registro B990").rect.top, 300);
+  EXPECT_EQ(button("Registro 1990").rect.left, 399);
+}
+
 // Every press calls exactly its functions, with texts the library can read, and a record press
 // reports a failure once, naming the button by its caption.
 TEST_F(Pages, EveryPressCallsItsFunctionsAndReportsOnce) {
@@ -162,8 +208,7 @@ TEST_F(Pages, EveryPressCallsItsFunctionsAndReportsOnce) {
     EXPECT_EQ(recording::functionNames(), std::vector<std::string>(listed.begin(), listed.end()));
     for (const recording::Call& c : recording::calls()) EXPECT_TRUE(c.headersWellFormed) << c.function;
     if (isRecordKind(b->action.kind)) {
-      const std::string report = "Erro na chamada do " + std::string(b->caption) + ", verifique o erro em C:\\Saida";
-      EXPECT_EQ(std::ranges::count(dialogs.texts(), report), 1);
+      EXPECT_EQ(std::ranges::count(dialogs.texts(), failureReport(b->caption, "C:\\Saida")), 1);
     }
   }
 }
@@ -188,34 +233,35 @@ TEST_F(Pages, EmptyTextsAreNullInTheirOwnPlaces) {
       {"Registro C100", 28, {7, 8, 9, 10, 12, 13, 14, 16, 17, 18, 19, 20, 21, 22}},
   };
   for (const Case& c : cases) {
-    const Args args = press(c.caption);
+    const Args args = argumentsOf(c.caption);
     ASSERT_EQ(args.size(), c.count) << c.caption;
     for (std::size_t i = 0; i < args.size(); ++i)
       EXPECT_EQ(!args[i].has_value(), c.nulls.contains(i)) << c.caption << " argument " << i + 1;
   }
   // The arguments after the empty ones keep their positions.
-  const Args contabilista = press("Registro 0100");
+  const Args contabilista = argumentsOf("Registro 0100");
   EXPECT_EQ(contabilista[2], "12345");
   EXPECT_EQ(contabilista[4], "22222222");
   EXPECT_EQ(contabilista[12], "2927408");
-  const Args participante = press("Registro 0150");
+  const Args participante = argumentsOf("Registro 0150");
   EXPECT_EQ(participante[2], "4901");
   EXPECT_EQ(participante[8], "Logradouro");
   EXPECT_EQ(participante[11], "Bairro");
 }
 
 TEST_F(Pages, DatedAndCurrentFormsAreDistinctFunctions) {
-  press("Registro 0220");
-  EXPECT_EQ(recording::calls().at(0).function, "Registro0220");
-  EXPECT_EQ(recording::calls().at(0).args.size(), 3u);
-  press("Registro 0220_2021");
-  EXPECT_EQ(recording::calls().at(0).function, "Registro0220_2021");
-  EXPECT_EQ(recording::calls().at(0).args.size(), 2u);
+  const recording::Call current0220 = press("Registro 0220").call;
+  EXPECT_EQ(current0220.function, "Registro0220");
+  EXPECT_EQ(current0220.args.size(), 3u);
+  const recording::Call dated0220 = press("Registro 0220_2021").call;
+  EXPECT_EQ(dated0220.function, "Registro0220_2021");
+  EXPECT_EQ(dated0220.args.size(), 2u);
 
   // C100 before April 2012 differs from the current C100 only in IND_PGTO, the twelfth argument.
-  Args before = press("Registro C100_A_ABR2012");
-  EXPECT_EQ(recording::calls().at(0).function, "RegistroC100_ANTES_ABR2012");
-  Args current = press("Registro C100");
+  const recording::Call dated = press("Registro C100_A_ABR2012").call;
+  EXPECT_EQ(dated.function, "RegistroC100_ANTES_ABR2012");
+  Args before = dated.args;
+  Args current = argumentsOf("Registro C100");
   EXPECT_EQ(before.at(11), "9");
   EXPECT_EQ(current.at(11), "0");
   before[11] = current[11];
@@ -231,19 +277,19 @@ TEST_F(Pages, RecordsSharingSampleValuesPassTheSameTexts) {
       {"Registro C857", "Registro C897"},
   };
   for (const auto& group : groups) {
-    const Args first = press(group.front());
-    for (std::string_view other : group) EXPECT_EQ(press(other), first) << other << " vs " << group.front();
+    const Args first = argumentsOf(group.front());
+    for (std::string_view other : group) EXPECT_EQ(argumentsOf(other), first) << other << " vs " << group.front();
   }
   // The fifteen of C380 are the thirteen of C330, then "101" and the sample CFOP.
-  Args extended = press("Registro C330");
+  Args extended = argumentsOf("Registro C330");
   extended.insert(extended.end(), {"101", "5.301"});
-  EXPECT_EQ(press("Registro C380"), extended);
+  EXPECT_EQ(argumentsOf("Registro C380"), extended);
 
   // 0005 and 0100 carry one and the same e-mail address.
-  const auto email = press("Registro 0005").at(8);
+  const auto email = argumentsOf("Registro 0005").at(8);
   ASSERT_TRUE(email.has_value());
   EXPECT_NE(email->find('@'), std::string::npos);
-  EXPECT_EQ(press("Registro 0100").at(11), email);
+  EXPECT_EQ(argumentsOf("Registro 0100").at(11), email);
 }
 
 TEST_F(Pages, OnlyRegistro0005GuardsAgainstARaisedFailure) {

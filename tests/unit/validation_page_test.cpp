@@ -7,14 +7,12 @@
 #include <stdexcept>
 
 #include "console.h"
-#include "console_fixture.h"
 #include "function_table.h"
 #include "pages.h"
+#include "pages_fixture.h"
 #include "recording.h"
 
 namespace {
-
-using Args = std::vector<std::optional<std::string>>;
 
 std::span<const app::Button> page() { return pages::kFuncoesAdicionais.buttons; }
 
@@ -26,25 +24,14 @@ const app::Button& button(std::string_view caption) {
 
 bool isValidation(const app::Button& b) { return b.action.kind == app::Kind::Validation; }
 
-class ValidationPage : public ConsoleFixture {
- protected:
-  // The one dialog that one press showed.
-  Shown pressOnce(const app::Button& b) {
-    dialogs.shown.clear();
-    form.click(b);
-    if (dialogs.shown.size() != 1) throw std::runtime_error("expected one dialog from " + std::string(b.caption));
-    return dialogs.shown.front();
-  }
-};
+class ValidationPage : public PagesFixture {};
 
 TEST_F(ValidationPage, EveryValidatorIsCalledByExactlyOneButtonAndTheVersionByOne) {
   std::map<std::string, int> pressesPerFunction;
   for (const app::Button& b : page()) {
-    const std::size_t before = recording::calls().size();
-    const Shown shown = pressOnce(b);
-    const auto calls = recording::calls();
-    ASSERT_EQ(calls.size(), before + 1) << b.caption;
-    const recording::Call& call = calls.back();
+    const Pressed pressed = press(b);
+    const Shown shown = pressed.dialog();
+    const recording::Call& call = pressed.call;
     // The row names the function it calls, as the console's other views of a button rely on.
     EXPECT_EQ(app::functionsCalled(b), std::vector<std::string_view>{call.function}) << b.caption;
     const esc::FunctionInfo* info = esc::findFunction(call.function);
@@ -79,7 +66,7 @@ TEST_F(ValidationPage, VerdictByteChoosesTheTextAndNeverTheCaption) {
     std::map<int, Shown> byVerdict;
     for (int verdict : {0, 1, 2, 255}) {
       recording::setResult(fn, verdict);
-      byVerdict[verdict] = pressOnce(b);
+      byVerdict[verdict] = press(b).dialog();
     }
     const std::string& valid = byVerdict[1].text;
     const std::string& invalid = byVerdict[0].text;
@@ -109,10 +96,10 @@ TEST_F(ValidationPage, VerdictByteChoosesTheTextAndNeverTheCaption) {
 TEST_F(ValidationPage, DefaultVerdictAndPerFunctionVerdictBothReachTheBox) {
   recording::setDefaultVerdict(0);
   recording::setResult("vCEP", 2);
-  EXPECT_EQ(pressOnce(button("CEP")).text, "Integridade de CEP Válido");
-  EXPECT_EQ(pressOnce(button("UF")).text, "Integridade de UF Inválido");
+  EXPECT_EQ(press(button("CEP")).dialog().text, "Integridade de CEP Válido");
+  EXPECT_EQ(press(button("UF")).dialog().text, "Integridade de UF Inválido");
   recording::setDefaultVerdict(255);
-  EXPECT_EQ(pressOnce(button("UF")).text, "Integridade de UF Válido");
+  EXPECT_EQ(press(button("UF")).dialog().text, "Integridade de UF Válido");
 }
 
 // Texts shared by several buttons: only the box caption tells the buttons apart.
@@ -145,9 +132,9 @@ TEST_F(ValidationPage, SharedTextsAreToldApartByTheirBoxCaptions) {
     for (const Case& c : group) {
       const app::Button& b = button(c.caption);
       recording::setResult(b.action.function, 1);
-      EXPECT_EQ(pressOnce(b), (Shown{"box", c.box, c.valid})) << c.caption;
+      EXPECT_EQ(press(b).dialog(), (Shown{"box", c.box, c.valid})) << c.caption;
       recording::setResult(b.action.function, 0);
-      EXPECT_EQ(pressOnce(b), (Shown{"box", c.box, c.invalid})) << c.caption;
+      EXPECT_EQ(press(b).dialog(), (Shown{"box", c.box, c.invalid})) << c.caption;
       boxes.push_back(c.box);
     }
     std::ranges::sort(boxes);
@@ -171,7 +158,7 @@ TEST_F(ValidationPage, OddNamesAndSpellingsStandAsTheyAre) {
   };
   for (const Case& c : cases) {
     recording::reset();
-    EXPECT_EQ(pressOnce(button(c.caption)), (Shown{"box", c.box, c.valid})) << c.caption;
+    EXPECT_EQ(press(button(c.caption)).dialog(), (Shown{"box", c.box, c.valid})) << c.caption;
     EXPECT_EQ(recording::functionNames(), std::vector<std::string>{c.function}) << c.caption;
   }
 }
@@ -207,7 +194,7 @@ TEST_F(ValidationPage, VersionIsShownAloneInPlainDecimal) {
   for (const auto& [version, text] : cases) {
     recording::setResult("Info_Versao", version);
     // -1 and 0 are not results to report: the plain dialog holds the number and nothing else.
-    EXPECT_EQ(pressOnce(button("Versão da DLL")), (Shown{"message", dialogs.title, text})) << version;
+    EXPECT_EQ(press(button("Versão da DLL")).dialog(), (Shown{"message", dialogs.title, text})) << version;
   }
   EXPECT_EQ(recording::functionNames(), std::vector<std::string>(std::size(cases), "Info_Versao"));
 }
