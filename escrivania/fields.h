@@ -167,6 +167,28 @@ constexpr bool commaPasses(std::uint8_t decimals, std::uint32_t commas, std::siz
   return (commas & (commas - 1)) == 0 && at > 0 && at + 1 < n && n - at - 1 <= decimals;
 }
 
+// The classes of bytes that the rule below asks a value about.
+enum class ByteClass : std::uint8_t { Digit, Comma, Unusual };
+
+// The one rule of a value that passes as it stands, n < 16 bytes long: nothing to change, nothing
+// to tell (its length is judged apart). maskOf(c): bit i set when byte i is of class c (bits from n
+// on are ignored); edgeSpace(): whether the value begins or ends with a space (asked of texts).
+template <class MaskOf, class EdgeSpace>
+inline bool passesAsItStands(QuickKind kind, std::uint8_t decimals, std::uint32_t n, MaskOf&& maskOf,
+                             EdgeSpace&& edgeSpace) {
+  const std::uint32_t live = (1u << n) - 1u;
+  switch (kind) {
+    case QuickKind::Digits: return (maskOf(ByteClass::Digit) & live) == live;
+    case QuickKind::Decimal: {
+      const std::uint32_t commas = maskOf(ByteClass::Comma) & live;
+      return ((maskOf(ByteClass::Digit) | commas) & live) == live && commaPasses(decimals, commas, n);
+    }
+    case QuickKind::Text: return (maskOf(ByteClass::Unusual) & live) == 0 && !(n != 0 && edgeSpace());
+    case QuickKind::None: return n == 0;
+  }
+  return false;
+}
+
 // Bit i of each mask tells about byte i of a block of 16.
 struct Chunk {
   std::uint32_t end;      // zero bytes
@@ -271,23 +293,12 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
   // Bits past the zero may stand for bytes of no meaning: only the count of zeros below the first
   // set bit is taken from `end`, so that nothing depends on them.
   const auto n = static_cast<std::uint32_t>(std::countr_zero(end));
-  const std::uint32_t last = 1u << n;  // the zero after the value
-  const std::uint32_t live = last - 1;
-  switch (plan.kind) {
-    case QuickKind::Digits:
-      if (~sse2::digits(v) & live) return false;
-      break;
-    case QuickKind::Text:
-      if ((sse2::unusual(v) & live) | (sse2::spaces(v) & (1u | (last >> 1)))) return false;
-      break;
-    case QuickKind::Decimal: {
-      const std::uint32_t commas = sse2::commas(v) & live;
-      if ((~(sse2::digits(v) | commas) & live) || !commaPasses(plan.decimals, commas, n)) return false;
-      break;
-    }
-    case QuickKind::None: return false;
-  }
-  return shortLengthPasses(plan, n);
+  const auto maskOf = [&](ByteClass c) {
+    return c == ByteClass::Digit ? sse2::digits(v) : c == ByteClass::Comma ? sse2::commas(v) : sse2::unusual(v);
+  };
+  const auto edgeSpace = [&] { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
+  return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
+         shortLengthPasses(plan, n);
 }
 #endif
 
@@ -300,23 +311,18 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
 // value that needs a change, a closer look or an error report it gives up, and the line is formed
 // field by field (copyField) instead, which decides.
 
-enum class LineKind : std::uint8_t { Digits, Decimal, Text, Never };
-
 // A field's plan as that pass reads it.
 struct LinePlan {
   std::uint16_t lengths;  // bit n (n < 16): a value of n characters may pass (bit 0: left empty)
-  LineKind kind;          // Never: only an empty value may pass
+  QuickKind kind;         // None: only an empty value may pass
   std::uint8_t decimals;
 };
 
 constexpr LinePlan linePlanOf(const FieldPlan& plan) {
-  const LineKind kind = plan.kind == QuickKind::Digits    ? LineKind::Digits
-                        : plan.kind == QuickKind::Decimal ? LineKind::Decimal
-                        : plan.kind == QuickKind::Text    ? LineKind::Text
-                                                          : LineKind::Never;  // dates and months
-  LinePlan p{plan.presence == layout::Presence::Required ? std::uint16_t{0} : std::uint16_t{1}, kind, plan.decimals};
+  LinePlan p{plan.presence == layout::Presence::Required ? std::uint16_t{0} : std::uint16_t{1}, plan.kind,
+             plan.decimals};
   for (std::uint16_t n = 1; n < 16; ++n)
-    if (kind != LineKind::Never && lengthPasses(plan, n)) p.lengths |= static_cast<std::uint16_t>(1u << n);
+    if (plan.kind != QuickKind::None && lengthPasses(plan, n)) p.lengths |= static_cast<std::uint16_t>(1u << n);
   return p;
 }
 
@@ -415,30 +421,19 @@ inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
     }
     const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
     if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
-    const std::uint32_t live = (1u << n) - 1u;  // the bytes of the value
     // Bit i of a class of the blocks, for byte p[i].
-    const auto bytesOf = [&](auto classOf) {
+    const auto maskOf = [&](ByteClass c) {
+      const auto classOf = [c](__m128i v) {
+        return c == ByteClass::Digit   ? sse2::digitBytes(v)
+               : c == ByteClass::Comma ? sse2::commaBytes(v)
+                                       : sse2::unusualBytes(v);
+      };
       std::uint32_t m = sse2::mask(classOf(a));
       if (runsOn) m |= sse2::mask(classOf(b)) << 16;
-      return (m >> skip) & live;
+      return m >> skip;
     };
-    switch (plan.kind) {
-      case LineKind::Digits:
-        if (bytesOf(sse2::digitBytes) != live) return 0;
-        break;
-      case LineKind::Decimal: {
-        const std::uint32_t c = bytesOf(sse2::commaBytes);
-        if ((bytesOf(sse2::digitBytes) | c) != live) return 0;
-        if (c != 0 && !commaPasses(plan.decimals, c, n)) return 0;
-        break;
-      }
-      case LineKind::Text:
-        if (bytesOf(sse2::unusualBytes) || (n != 0 && (p[0] == ' ' || p[n - 1] == ' '))) return 0;
-        break;
-      case LineKind::Never:
-        if (n != 0) return 0;
-        break;
-    }
+    const auto edgeSpace = [&] { return p[0] == ' ' || p[n - 1] == ' '; };
+    if (!passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace)) return 0;
     copyShort(line + at, p, n);
     line[at + n] = '|';
     at += n + 1;
