@@ -8,13 +8,6 @@
 namespace libtest {
 namespace {
 
-std::string testName(std::string_view what) {
-  std::string name(what);
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
-
 bool anyContains(const std::vector<std::string>& lines, std::string_view part) {
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
