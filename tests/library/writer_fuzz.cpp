@@ -40,6 +40,7 @@ void writeSmallReferenceFiles(const fs::path& to) {
         ++codes;
       }
     }
+    out << "#FIM|" << codes << '\n';
   }
 }
 
