@@ -28,6 +28,7 @@ bool DataFile::open(const OutputFolder& folder, std::string_view name, SystemErr
   failed_ = false;
   error_ = 0;
   used_ = 0;
+  written_ = 0;
   if (!file_.create(folder, name, error)) return false;
   if (kWriteInBackground) {
     stopping_ = false;
@@ -49,7 +50,13 @@ void DataFile::fail(SystemError error) {
 void DataFile::writeOut(const char* data, std::size_t n) {
   if (failed()) return;
   SystemError error = 0;
-  if (!file_.write(data, n, error)) fail(error);
+  if (!file_.write(data, n, error)) {
+    fail(error);
+    return;
+  }
+  // A finished file is flushed before it takes its name: what is written now is on its way already.
+  file_.startWriteBack(written_, n);
+  written_ += n;
 }
 
 void DataFile::run() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string_view>
@@ -68,6 +69,7 @@ class DataFile {
   std::array<std::unique_ptr<char[]>, 2> buffers_;
   std::size_t current_ = 0;  // the buffer being filled
   std::size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes in the file
   std::thread thread_;  // not running: buffers are written by the caller
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -266,6 +266,14 @@ bool OsFile::sync(SystemError& error) {
   return true;
 }
 
+void OsFile::startWriteBack(std::uint64_t offset, std::size_t n) {
+#ifdef __linux__
+  (void)::sync_file_range(handle_, static_cast<off_t>(offset), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)offset, (void)n;
+#endif
+}
+
 void OsFile::reserve(std::size_t bytes) {
 #ifdef __linux__
   (void)::fallocate(handle_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));

@@ -76,6 +76,9 @@ class OsFile {
   bool write(const char* data, std::size_t n, SystemError& error);
   // Returns when the file's bytes are on the disk.
   bool sync(SystemError& error);
+  // Starts writing n bytes from `offset` to the disk without waiting, so that a later sync has less
+  // left to wait for (Linux; elsewhere nothing).
+  void startWriteBack(std::uint64_t offset, std::size_t n);
   // Keeps `bytes` of room on the disk for later writes, the file's size unchanged (best effort).
   void reserve(std::size_t bytes);
   // Whether the file's name is gone from the disk (it, or its folder, was removed).
