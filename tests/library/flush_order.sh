@@ -8,6 +8,8 @@ command -v strace >/dev/null 2>&1 || { echo "strace is not installed"; exit 77; 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/saida"
+# LeakSanitizer cannot run under a tracer; leaks are not what is looked at here.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 if ! strace -f -qq -e trace=fsync,fdatasync,renameat,renameat2,rename,write -o "$dir/trace" \
     "$run" --output "$dir/saida" Sequencia0000000504500460046509901 >/dev/null 2>"$dir/err"; then
   grep -q "PTRACE\|ptrace" "$dir/err" && { echo "strace is not allowed here"; exit 77; }
