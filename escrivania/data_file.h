@@ -70,7 +70,7 @@ class DataFile {
   std::size_t current_ = 0;  // the buffer being filled
   std::size_t used_ = 0;
   std::uint64_t written_ = 0;  // bytes in the file
-  std::thread thread_;  // not running: buffers are written by the caller
+  std::thread thread_;         // not running: buffers are written by the caller
   std::mutex mutex_;
   std::condition_variable changed_;
   const char* pending_ = nullptr;  // the buffer being written by the thread
