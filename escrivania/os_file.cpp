@@ -187,15 +187,17 @@ bool OsFile::failsOnPurpose(FolderOperation operation, SystemError& error) const
 
 bool OsFile::isOpen() const { return handle_ != kNoHandle; }
 
-bool OsFile::create(const OutputFolder& folder, std::string_view name, SystemError& error) {
+bool OsFile::create(const OutputFolder& folder, std::string_view name, SystemError& error, bool renamable) {
   close();
   name_ = name;
   if (failsOnPurpose(FolderOperation::Create, error)) return false;
 #ifdef _WIN32
-  handle_ = CreateFileW(wide(folder.path_ / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD sharing = FILE_SHARE_READ | FILE_SHARE_WRITE | (renamable ? FILE_SHARE_DELETE : 0);
+  handle_ = CreateFileW(wide(folder.path_ / name).c_str(), GENERIC_WRITE, sharing, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == kNoHandle) error = static_cast<SystemError>(GetLastError());
 #else
+  (void)renamable;
   handle_ = ::openat(folder.fd_, name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (handle_ < 0) error = errno;
 #endif
@@ -208,7 +210,7 @@ bool OsFile::append(const fs::path& path, SystemError& error) {
   name_.assign(u8.begin(), u8.end());
   if (failsOnPurpose(FolderOperation::Create, error)) return false;
 #ifdef _WIN32
-  handle_ = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+  handle_ = CreateFileW(wide(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle_ == kNoHandle) error = static_cast<SystemError>(GetLastError());
 #else

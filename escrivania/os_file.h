@@ -67,8 +67,9 @@ class OsFile {
   OsFile(const OsFile&) = delete;
   OsFile& operator=(const OsFile&) = delete;
 
-  // Creates the file, or empties it.
-  bool create(const OutputFolder& folder, std::string_view name, SystemError& error);
+  // Creates the file, or empties it. `renamable`: the file may be renamed while it is open, which on
+  // Windows also lets it be deleted under an open handle, so only files that need it ask.
+  bool create(const OutputFolder& folder, std::string_view name, SystemError& error, bool renamable = false);
   // Opens the file by path for appending, creating it when missing.
   bool append(const std::filesystem::path& path, SystemError& error);
   bool isOpen() const;

@@ -199,7 +199,7 @@ class ErrorFile {
     byPath_.close();
     folder.remove(kErrorFileName);
     SystemError ignored;
-    if (!reserved_.create(folder, kErrorReserveName, ignored)) return;  // told by path, if at all
+    if (!reserved_.create(folder, kErrorReserveName, ignored, true)) return;  // told by path, if at all
     reserved_.reserve(kReservedBytes);
     folder_ = &folder;
     used_ = false;
