@@ -23,17 +23,13 @@ DataFile::~DataFile() {
   }
 }
 
-bool DataFile::open(const std::filesystem::path& path) {
+bool DataFile::open(const OutputFolder& folder, std::string_view name, SystemError& error) {
   close();
   failed_ = false;
+  error_ = 0;
   used_ = 0;
-  stream_ = std::ofstream();
-  stream_.rdbuf()->pubsetbuf(nullptr, 0);  // the buffers here are the only ones: a failure shows at once
-  stream_.open(path, std::ios::binary | std::ios::trunc);
-  if (!stream_) {
-    stream_ = std::ofstream();
-    return false;
-  }
+  written_ = 0;
+  if (!file_.create(folder, name, error)) return false;
   if (kWriteInBackground) {
     stopping_ = false;
     try {
@@ -45,10 +41,22 @@ bool DataFile::open(const std::filesystem::path& path) {
   return true;
 }
 
+void DataFile::fail(SystemError error) {
+  if (failed()) return;
+  error_ = error;
+  failed_.store(true, std::memory_order_release);
+}
+
 void DataFile::writeOut(const char* data, std::size_t n) {
   if (failed()) return;
-  stream_.write(data, static_cast<std::streamsize>(n));
-  if (!stream_) failed_ = true;
+  SystemError error = 0;
+  if (!file_.write(data, n, error)) {
+    fail(error);
+    return;
+  }
+  // A finished file is flushed before it takes its name: what is written now is on its way already.
+  file_.startWriteBack(written_, n);
+  written_ += n;
 }
 
 void DataFile::run() {
@@ -109,15 +117,16 @@ void DataFile::stopThread() {
   thread_.join();
 }
 
-bool DataFile::close() {
-  if (!stream_.is_open()) {
+bool DataFile::close(bool durable) {
+  if (!file_.isOpen()) {
     stopThread();
     return !failed();
   }
   sync();
   stopThread();
-  stream_.close();
-  if (stream_.fail()) failed_ = true;
+  SystemError error = 0;
+  if (durable && !failed() && !file_.sync(error)) fail(error);
+  if (!file_.close(error)) fail(error);
   used_ = 0;
   return !failed();
 }

@@ -8,11 +8,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
+
+#include "os_file.h"
 
 namespace escrivania {
 
@@ -27,9 +29,9 @@ class DataFile {
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
 
-  // Creates (or empties) the file; false when it cannot.
-  bool open(const std::filesystem::path& path);
-  bool isOpen() const { return stream_.is_open(); }
+  // Creates (or empties) the file in the folder; false with the system's reason when it cannot.
+  bool open(const OutputFolder& folder, std::string_view name, SystemError& error);
+  bool isOpen() const { return file_.isOpen(); }
 
   // Whether `bound` more bytes fit in the buffer.
   bool fits(std::size_t bound) const { return used_ + bound <= kBufferSize; }
@@ -47,27 +49,35 @@ class DataFile {
   void writeDirectly(const char* data, std::size_t n);
   // Waits until every byte passed on is written; false when a write has failed.
   bool sync();
-  // Writes what is left and closes the file; false when a write or the closing failed.
-  bool close();
-  // Whether a write has failed so far.
-  bool failed() const { return failed_.load(std::memory_order_relaxed); }
+  // Writes what is left and closes the file; false when a write or the closing failed. `durable`:
+  // returns only once every byte is on the disk.
+  bool close(bool durable = false);
+  // Whether a write has failed so far, and the system's reason of the first failure.
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
+  SystemError error() const { return error_; }
+  // Whether the file's name is gone from the disk (it, or its folder, was removed).
+  bool removed() const { return file_.isOpen() && file_.removed(); }
 
  private:
   void run();
   void writeOut(const char* data, std::size_t n);
   void stopThread();
 
-  std::ofstream stream_;
+  void fail(SystemError error);
+
+  OsFile file_;
   std::array<std::unique_ptr<char[]>, 2> buffers_;
   std::size_t current_ = 0;  // the buffer being filled
   std::size_t used_ = 0;
-  std::thread thread_;  // not running: buffers are written by the caller
+  std::uint64_t written_ = 0;  // bytes in the file
+  std::thread thread_;         // not running: buffers are written by the caller
   std::mutex mutex_;
   std::condition_variable changed_;
   const char* pending_ = nullptr;  // the buffer being written by the thread
   std::size_t pendingSize_ = 0;
   bool stopping_ = false;
   std::atomic<bool> failed_{false};
+  SystemError error_ = 0;  // set once, before failed_
 };
 
 }  // namespace escrivania

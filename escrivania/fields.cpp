@@ -221,7 +221,7 @@ std::string showValue(std::string_view raw, std::size_t limit) {
   const std::string_view shown = raw.substr(0, limit);
   for (const char c : shown) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
+    if (isControl(u)) {
       s += "\\x";
       s += kHex[u >> 4];
       s += kHex[u & 0xF];

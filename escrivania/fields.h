@@ -49,16 +49,21 @@ enum CharClass : std::uint8_t {
   kOtherChar = 64,
 };
 
+// The five bytes that Windows-1252 leaves unassigned; they stand for C1 control characters.
+constexpr bool isUnassigned(int c) { return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D; }
+// Control characters as a line may not hold them: below 0x20, 0x7F and the unassigned bytes.
+constexpr bool isControl(int c) { return c < 0x20 || c == 0x7F || isUnassigned(c); }
+
 inline constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
   std::array<std::uint8_t, 256> t{};
   for (int c = 0; c < 256; ++c) {
-    t[static_cast<std::size_t>(c)] = c >= '0' && c <= '9'    ? kDigitChar
-                                     : c == ','              ? kCommaChar
-                                     : c == '.'              ? kPointChar
-                                     : c == '|'              ? kPipeChar
-                                     : c < 0x20 || c == 0x7F ? kControlChar
-                                     : c == '/' || c == '-'  ? kSlashOrDash
-                                                             : kOtherChar;
+    t[static_cast<std::size_t>(c)] = c >= '0' && c <= '9'   ? kDigitChar
+                                     : c == ','             ? kCommaChar
+                                     : c == '.'             ? kPointChar
+                                     : c == '|'             ? kPipeChar
+                                     : isControl(c)         ? kControlChar
+                                     : c == '/' || c == '-' ? kSlashOrDash
+                                                            : kOtherChar;
   }
   return t;
 }();
@@ -194,7 +199,7 @@ struct Chunk {
   std::uint32_t end;      // zero bytes
   std::uint32_t digit;    // '0' to '9'
   std::uint32_t comma;    // ','
-  std::uint32_t unusual;  // control characters (below 0x20, and 0x7F) and '|'
+  std::uint32_t unusual;  // control characters (isControl) and '|'
   std::uint32_t space;    // ' '
 };
 
@@ -207,7 +212,7 @@ inline Chunk copyChunkPortable(char* dst, const char* src) {
     c.end |= static_cast<std::uint32_t>(b == 0) << i;
     c.digit |= static_cast<std::uint32_t>(b >= '0' && b <= '9') << i;
     c.comma |= static_cast<std::uint32_t>(b == ',') << i;
-    c.unusual |= static_cast<std::uint32_t>(b < 0x20 || b == 0x7F || b == '|') << i;
+    c.unusual |= static_cast<std::uint32_t>(isControl(b) || b == '|') << i;
     c.space |= static_cast<std::uint32_t>(b == ' ') << i;
   }
   return c;
@@ -223,11 +228,15 @@ inline __m128i digitBytes(__m128i v) {
   return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted);
 }
 inline __m128i commaBytes(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(',')); }
-// Control characters (below 0x20, and 0x7F) and '|'.
+inline __m128i byteIs(__m128i v, int b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b))); }
+// Control characters (isControl) and '|'.
 inline __m128i unusualBytes(__m128i v) {
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-  return _mm_or_si128(control,
-                      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(v, _mm_set1_epi8('|'))));
+  // 0x8D and 0x8F differ in one bit.
+  const __m128i unassigned =
+      _mm_or_si128(_mm_or_si128(byteIs(v, 0x81), byteIs(v, 0x90)),
+                   _mm_or_si128(byteIs(v, 0x9D), byteIs(_mm_or_si128(v, _mm_set1_epi8(2)), 0x8F)));
+  return _mm_or_si128(_mm_or_si128(control, unassigned), _mm_or_si128(byteIs(v, 0x7F), byteIs(v, '|')));
 }
 inline std::uint32_t digits(__m128i v) { return mask(digitBytes(v)); }
 inline std::uint32_t commas(__m128i v) { return mask(commaBytes(v)); }
@@ -480,7 +489,7 @@ inline bool copyField(const FieldPlan& plan, const char* value, char* out, std::
 // The Portuguese text (UTF-8) of one problem of the field, whose normalised value is `value`.
 std::string describeProblem(FieldProblem problem, const layout::Field& field, std::string_view value);
 
-// The value as an error line may show it: quoted, control characters as \xNN, long values cut
+// The value as an error line may show it: quoted, control characters (isControl) as \xNN, long values cut
 // with their length given. Bytes are kept as passed (Windows-1252).
 std::string showValue(std::string_view raw, std::size_t limit = 200);
 

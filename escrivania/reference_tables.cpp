@@ -46,6 +46,10 @@ constexpr Form kForms[] = {
 
 const Form& formOf(TableKind kind) { return kForms[static_cast<int>(kind)]; }
 
+// The last line of a file, with the number of its code lines: a file cut short at a line's end
+// would otherwise read as a smaller table.
+constexpr std::string_view kEndMark = "#FIM|";
+
 // Whether the bytes are UTF-8 without control characters.
 bool printableUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
@@ -141,6 +145,8 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
   std::vector<Row> rows;
   bool headerSeen = false;
   std::size_t lineNo = 0;
+  std::size_t endLine = 0;  // of the end mark
+  std::size_t declared = 0;
   auto fail = [&](const std::string& why) {
     reason = "linha " + std::to_string(lineNo) + ": " + why;
     return false;
@@ -154,7 +160,17 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
     pos = end + 1;
     ++lineNo;
     if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
+    if (line.empty()) continue;
+    if (endLine != 0) return fail("texto depois da linha final (\"#FIM|\", linha " + std::to_string(endLine) + ")");
+    if (line.starts_with(kEndMark)) {
+      const std::string_view count = line.substr(kEndMark.size());
+      if (!allDigits(count) || count.size() > 9)
+        return fail("a linha final deve ser \"#FIM|\" seguido do número de códigos, encontrado " + quoted(line));
+      endLine = lineNo;
+      declared = toNumber(count);
+      continue;
+    }
+    if (line.front() == '#') continue;
 
     if (!headerSeen) {
       if (line != form.header) {
@@ -219,6 +235,17 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
       return false;
     }
     entries.push_back(rows[i].entry);
+  }
+  if (endLine == 0) {
+    reason = "falta a linha final \"#FIM|\" com o número de códigos: o arquivo pode ter sido cortado (códigos lidos: " +
+             std::to_string(rows.size()) + ")";
+    return false;
+  }
+  if (declared != rows.size()) {
+    reason = "linha " + std::to_string(endLine) + ": a linha final declara " + std::to_string(declared) +
+             " códigos, mas o arquivo tem " + std::to_string(rows.size()) +
+             ": o arquivo está incompleto ou foi alterado";
+    return false;
   }
   table = CodeTable(std::move(entries));
   return true;

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +16,7 @@
 #include "data_file.h"
 #include "fields.h"
 #include "layout.h"
+#include "os_file.h"
 #include "validators.h"
 
 namespace escrivania {
@@ -151,39 +151,73 @@ bool sameDirectory(const std::string& a, const std::string& b) {
   return ec ? a == b : same;
 }
 
-// The error file of one output directory, opened at its first entry and appended to.
+// The error file of one output directory. While a file is written its room is kept from the
+// file's start: created under a temporary name with room on the disk set aside, it takes its own
+// name at its first entry, so that a reason can still be told when the disk fills up later (and,
+// under its temporary name, when the folder was made read-only), and it is removed at the file's
+// end when it stayed empty. Outside a file it is opened by path at its first entry.
 class ErrorFile {
  public:
+  // Enough for some hundred reasons.
+  static constexpr std::size_t kReservedBytes = 64 * 1024;
+
   const std::string& directory() const { return directory_; }
   void bind(const std::string& directory) {
-    close();
+    endFile();
+    byPath_.close();
     directory_ = directory;
+  }
+  // A file starts in the folder: the error file of the one before goes, and the room of this one
+  // is kept.
+  void startFile(const OutputFolder& folder) {
+    endFile();
+    byPath_.close();
+    folder.remove(kErrorFileName);
+    SystemError ignored;
+    if (!reserved_.create(folder, kErrorReserveName, ignored, true)) return;  // told by path, if at all
+    reserved_.reserve(kReservedBytes);
+    folder_ = &folder;
+    used_ = false;
+  }
+  // The file ends: its room goes when nothing was written in it.
+  void endFile() {
+    flush();
+    if (!reserved_.isOpen()) return;
+    reserved_.close();
+    if (!used_) folder_->remove(kErrorReserveName);
+    folder_ = nullptr;
   }
   void add(std::string_view entry) {
     if (directory_.empty()) return;
-    if (!stream_.is_open()) {
-      stream_.clear();
-      stream_.open(pathOf(directory_) / kErrorFileName, std::ios::binary | std::ios::app);
-    }
-    stream_.write(entry.data(), static_cast<std::streamsize>(entry.size()));
-    stream_.write("\r\n", 2);
+    pending_ += entry;
+    pending_ += "\r\n";
   }
   void flush() {
-    if (stream_.is_open()) stream_.flush();
-  }
-  void close() {
-    if (stream_.is_open()) stream_.close();
-    stream_.clear();
-  }
-  void remove() {
-    close();
-    std::error_code ec;
-    if (!directory_.empty()) fs::remove(pathOf(directory_) / kErrorFileName, ec);
+    if (pending_.empty()) return;
+    SystemError ignored;
+    if (reserved_.isOpen()) {
+      if (!used_) folder_->rename(kErrorReserveName, kErrorFileName, ignored);  // else kept as it is
+      used_ = true;
+      if (reserved_.removed()) {
+        // Its folder is gone; one made again under the same name hears the reason.
+        reserved_.close();
+      } else if (reserved_.write(pending_.data(), pending_.size(), ignored)) {
+        pending_.clear();
+        return;
+      }
+    }
+    if (!byPath_.isOpen()) byPath_.append(pathOf(directory_) / kErrorFileName, ignored);
+    if (byPath_.isOpen()) byPath_.write(pending_.data(), pending_.size(), ignored);
+    pending_.clear();
   }
 
  private:
   std::string directory_;
-  std::ofstream stream_;
+  std::string pending_;
+  const OutputFolder* folder_ = nullptr;  // the folder of the file whose room is kept
+  OsFile reserved_;
+  bool used_ = false;
+  OsFile byPath_;
 };
 
 // Whether the coded field's value passes its validator (or is the value accepted besides).
@@ -264,8 +298,6 @@ struct Level {
 // Everything that belongs to the file being written; each new file starts from a fresh one.
 struct FileState {
   bool open = false;
-  fs::path temporary;
-  fs::path final;
   std::uint8_t version = kDefaultVersion;
   bool finished = false;  // 9999 written
   int openBlock = -1;
@@ -302,6 +334,8 @@ class Writer {
 
   std::int32_t startLocked(esc::Text outputDir, esc::Text inputDir);
   std::int32_t finishLocked();
+  // Closes the open file and names it when it is complete; 0 or -1.
+  std::int32_t closeFile();
   std::int32_t recordLocked(std::size_t function, std::initializer_list<esc::Text> args);
   void internalError(std::string_view caller, const char* what) noexcept;
   void endCall();
@@ -355,6 +389,7 @@ class Writer {
 
   std::mutex mutex_;
   FileState file_;
+  OutputFolder folder_;  // of the open file
   DataFile data_;
   std::vector<char> scratch_;
   char* line_ = nullptr;  // the line (or lines, for 9900) of the current call
@@ -375,10 +410,12 @@ Writer::~Writer() {
   try {
     if (file_.open) {
       flushBuffer();
+      const bool removed = data_.removed();
       data_.close();
-      addError(cp("O programa terminou sem Finaliza_SPED: o arquivo ficou com o nome temporário ") +
-               std::string(kTemporaryFileName) + ".");
-      errors_.flush();
+      addError(cp("O programa terminou sem Finaliza_SPED: ") +
+               (removed ? cp("o arquivo em gravação não existe mais (foi apagado, ou sua pasta removida).")
+                        : cp("o arquivo ficou com o nome temporário ") + std::string(kTemporaryFileName) + "."));
+      errors_.endFile();
     }
   } catch (...) {
   }
@@ -433,11 +470,11 @@ std::int32_t Writer::start(esc::Text outputDir, esc::Text inputDir) noexcept {
 
 std::string Writer::abandon(std::string_view caller) {
   flushBuffer();
+  const bool removed = data_.removed();
   data_.close();
-  std::string note = std::string(caller) +
-                     cp(": o arquivo em gravação foi fechado incompleto (sem o registro 9999) e ficou com o nome "
-                        "temporário ") +
-                     std::string(kTemporaryFileName) + ".";
+  std::string note = std::string(caller) + cp(": o arquivo em gravação foi fechado incompleto (sem o registro 9999)") +
+                     (removed ? cp(" e não existe mais: foi apagado, ou sua pasta removida, durante a gravação.")
+                              : cp(" e ficou com o nome temporário ") + std::string(kTemporaryFileName) + ".");
   addError(note);
   return note;
 }
@@ -446,10 +483,11 @@ std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
   const std::string previousDirectory = errors_.directory();
   std::string carried;
   if (file_.open) carried = abandon("Inicia_SPED");
-  errors_.flush();
+  errors_.endFile();
   clearFilePeriod();
   file_ = FileState{};
   data_.close();
+  folder_.close();
 
   const std::string out(esc::bytes(outputDir));
   const std::string in(esc::bytes(inputDir));
@@ -465,20 +503,19 @@ std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
     addError("Inicia_SPED: " + cp(reason));
     return -1;
   }
-  const fs::path temporary = pathOf(out) / kTemporaryFileName;
-  if (!data_.open(temporary)) {
+  SystemError error = 0;
+  if (!folder_.open(pathOf(out), error) || !data_.open(folder_, kTemporaryFileName, error)) {
+    folder_.close();
     addError(cp("Inicia_SPED: não foi possível criar o arquivo ") + std::string(kTemporaryFileName) + " em " + out +
-             cp(" (sem permissão de gravação?)."));
+             ": " + cp(describeSystemError(error)) + ".");
     return -1;
   }
   // The error file tells about this file only.
-  errors_.remove();
+  errors_.startFile(folder_);
   if (!carried.empty() && sameDirectory(previousDirectory, out))
     addError(carried + cp(" O novo arquivo substitui esse arquivo temporário."));
   verdicts_.clear();  // the tables may have changed
   file_.open = true;
-  file_.temporary = temporary;
-  file_.final = pathOf(out) / kFinalFileName;
   return 0;
 }
 
@@ -506,14 +543,33 @@ std::int32_t Writer::finishLocked() {
     return -1;
   }
   flushBuffer(true);
-  if (!data_.close()) file_.ioFailed = true;
+  const std::int32_t result = closeFile();
+  errors_.endFile();
+  folder_.close();
+  return result;
+}
+
+std::int32_t Writer::closeFile() {
+  const bool removed = data_.removed();
+  // A finished file is on the disk before it takes its name.
+  const bool complete = file_.finished && !file_.ioFailed && !removed;
+  const bool closed = data_.close(complete);
   clearFilePeriod();
   const FileState done = std::move(file_);
   file_ = FileState{};
   const std::string temporaryName(kTemporaryFileName);
-  if (done.ioFailed) {
-    addError(cp("Finaliza_SPED: houve erro de gravação no arquivo; ele ficou com o nome temporário ") + temporaryName +
-             ".");
+  const std::string finalName(kFinalFileName);
+  if (removed) {
+    addError(cp("Finaliza_SPED: o arquivo ") + temporaryName +
+             cp(" foi apagado, ou sua pasta removida, durante a gravação: o arquivo se perdeu e nada foi gravado com "
+                "o nome ") +
+             finalName + ".");
+    return -1;
+  }
+  if (done.ioFailed || !closed) {
+    addError(cp("Finaliza_SPED: houve erro de gravação no arquivo, " + describeSystemError(data_.error()) +
+                "; ele ficou com o nome temporário ") +
+             temporaryName + ".");
     return -1;
   }
   if (!done.finished) {
@@ -521,11 +577,21 @@ std::int32_t Writer::finishLocked() {
              temporaryName + ".");
     return -1;
   }
-  std::error_code ec;
-  fs::rename(done.temporary, done.final, ec);
-  if (ec) {
-    addError(cp("Finaliza_SPED: não foi possível dar ao arquivo o nome ") + std::string(kFinalFileName) + " (" +
-             ec.message() + cp("); o arquivo completo ficou com o nome temporário ") + temporaryName + ".");
+  SystemError error = 0;
+  bool renamed = false;
+  if (!folder_.renameDurably(kTemporaryFileName, kFinalFileName, error, renamed)) {
+    const std::string reason = cp(describeSystemError(error));
+    if (renamed) {
+      addError(cp("Finaliza_SPED: o arquivo completo recebeu o nome ") + finalName +
+               cp(", mas a gravação desse nome no disco não se confirmou: ") + reason +
+               cp("; numa queda de energia o nome pode se perder."));
+    } else if (folder_.exists(kTemporaryFileName)) {
+      addError(cp("Finaliza_SPED: não foi possível dar ao arquivo o nome ") + finalName + ": " + reason +
+               cp("; o arquivo completo ficou com o nome temporário ") + temporaryName + ".");
+    } else {
+      addError(cp("Finaliza_SPED: não foi possível dar ao arquivo o nome ") + finalName + ": " + reason +
+               cp("; o arquivo ") + temporaryName + cp(" não está mais na pasta."));
+    }
     return -1;
   }
   return 0;
@@ -539,8 +605,8 @@ void Writer::flushBuffer(bool wait) {
   }
   if (file_.open && data_.failed() && !file_.ioFailed) {
     file_.ioFailed = true;
-    addError(cp("Erro de gravação no arquivo ") + std::string(kTemporaryFileName) +
-             cp(": o disco está cheio ou o arquivo deixou de estar acessível."));
+    addError(cp("Erro de gravação no arquivo ") + std::string(kTemporaryFileName) + ": " +
+             cp(describeSystemError(data_.error())) + ".");
   }
 }
 

@@ -23,6 +23,8 @@ inline constexpr std::int32_t kVersion = ESC_LIBRARY_VERSION;
 inline constexpr std::string_view kTemporaryFileName = "EFD_ICMS_IPI.txt.parcial";
 inline constexpr std::string_view kFinalFileName = "EFD_ICMS_IPI.txt";
 inline constexpr std::string_view kErrorFileName = "EFD_ICMS_IPI_erros.txt";
+// The error file's room while a file is written, until its first entry gives it its name.
+inline constexpr std::string_view kErrorReserveName = "EFD_ICMS_IPI_erros.txt.parcial";
 
 // Closes an open file as incomplete, then starts a new one once both directories check out; 0 or -1.
 std::int32_t start(esc::Text outputDir, esc::Text inputDir) noexcept;

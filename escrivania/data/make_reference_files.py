@@ -20,6 +20,8 @@ FORM = """\
 #   TITULO     (só no CFOP) S = título de grupo, que não é código de operação; N = código
 #   DESCRICAO  texto livre, não vazio
 # Um código pode repetir-se em várias linhas desde que as validades não se sobreponham.
+# A última linha, "#FIM|" seguido do número de linhas de código, mostra que o arquivo está inteiro:
+# sem ela, ou com outro número, o arquivo é recusado.
 """
 
 HEADERS = {
@@ -62,6 +64,7 @@ ABOUT = {
 def write(out: Path, name: str, rows):
     lines = [ABOUT[name], FORM, HEADERS[name]]
     lines += ["|".join(r) for r in rows]
+    lines.append(f"#FIM|{len(rows)}")
     (out / f"{name}.res").write_text("\n".join(lines) + "\n", encoding="utf-8", newline="\n")
 
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <deque>
 
@@ -11,6 +12,14 @@
 #include "support.h"
 
 namespace libtest {
+
+// A case's description as a test name.
+inline std::string testName(std::string_view what) {
+  std::string name(what);
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+}
 
 // Each test has output and input folders of its own, the input holding the reference files, and
 // leaves no file open behind it.

@@ -8,13 +8,6 @@
 namespace libtest {
 namespace {
 
-std::string testName(std::string_view what) {
-  std::string name(what);
-  for (char& ch : name)
-    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-  return name;
-}
-
 bool anyContains(const std::vector<std::string>& lines, std::string_view part) {
   for (const std::string& l : lines)
     if (l.find(part) != std::string::npos) return true;
@@ -179,7 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"control characters", Context::Block0, "Registro0150", 10, "END",
                   "Rua\x01"
                   "B\r\nC",
-                  -1, "RuaBC", "contém caracteres de controle"}),
+                  -1, "RuaBC", "contém caracteres de controle"},
+        // Bytes Windows-1252 leaves unassigned stand for control characters; short and long values
+        // take different paths.
+        FieldCase{"unassigned bytes", Context::Block0, "Registro0150", 10, "END",
+                  "Rua\x81"
+                  "B\x8D\x8F\x90\x9D",
+                  -1, "RuaB", "contém caracteres de controle"},
+        FieldCase{"unassigned byte in a long value", Context::Block0, "Registro0150", 10, "END",
+                  "Avenida das Flores\x9D"
+                  "do Norte",
+                  -1, "Avenida das Floresdo Norte", "contém caracteres de controle"},
+        FieldCase{"bytes next to the unassigned ones", Context::Block0, "Registro0150", 10, "END",
+                  "\x80\x8C\x8E\x91\x9C\x9E", 0, "\x80\x8C\x8E\x91\x9C\x9E", nullptr}),
     [](const auto& info) { return testName(info.param.what); });
 
 // -----------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // per 100 items), against a plain buffered write of the very same bytes.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -41,8 +42,10 @@ bool call(std::string_view function) {
   return findCallable(function)->call(t.args.data()) == 0;
 }
 
-// Writes the whole file; returns its path, or an empty path when a call failed.
-fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items) {
+// Writes the whole file; returns its path, or an empty path when a call failed. Adds the time
+// Finaliza_SPED took (flushing the file to the disk) to `finishing`.
+fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items,
+                             std::chrono::duration<double>* finishing = nullptr) {
   const fs::path out = dir.path() / "saida", in = dir.path() / "entrada";
   fs::create_directories(out);
   fs::create_directories(in);
@@ -65,7 +68,9 @@ fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items) {
   }
   ok = ok && RegistroC990() == 0 && call("Registro9001") && Registro9900() == 0 && Registro9990() == 0 &&
        Registro9999() == 0;
+  const auto began = std::chrono::steady_clock::now();
   ok = Finaliza_SPED() == 0 && ok;
+  if (finishing) *finishing += std::chrono::steady_clock::now() - began;
   return ok ? out / "EFD_ICMS_IPI.txt" : fs::path();
 }
 
@@ -75,9 +80,10 @@ void BM_LibraryWrite(benchmark::State& state) {
   const std::int64_t items = state.range(0);
   const double before = residentMiB();
   std::uintmax_t bytes = 0;
+  std::chrono::duration<double> finishing{};
   for (auto _ : state) {
     TempDir dir;
-    const fs::path file = writeThroughLibrary(dir, items);
+    const fs::path file = writeThroughLibrary(dir, items, &finishing);
     if (file.empty()) {
       state.SkipWithError("a record call failed");
       return;
@@ -88,6 +94,7 @@ void BM_LibraryWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
   state.counters["file_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["rss_growth_MiB"] = residentMiB() - before;
+  state.counters["finish_ms"] = 1000.0 * finishing.count() / static_cast<double>(state.iterations());
 }
 
 // What the plain writes repeat: the frame of a few lines around the documents, as the library

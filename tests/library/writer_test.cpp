@@ -280,14 +280,14 @@ TEST_F(WriterTest, AFailedWriteIsToldAndTheFileKeepsItsTemporaryName) {
   EXPECT_EQ(std::count_if(reasons.begin(), reasons.end(),
                           [](const std::string& r) {
                             return r ==
-                                   "Erro de gravação no arquivo EFD_ICMS_IPI.txt.parcial: o disco está cheio ou "
-                                   "o arquivo deixou de estar acessível.";
+                                   "Erro de gravação no arquivo EFD_ICMS_IPI.txt.parcial: disco cheio (ENOSPC, "
+                                   "código 28).";
                           }),
             1)
       << errors();
   EXPECT_TRUE(contains(reasons,
-                       "Finaliza_SPED: houve erro de gravação no arquivo; ele ficou com o nome temporário "
-                       "EFD_ICMS_IPI.txt.parcial."))
+                       "Finaliza_SPED: houve erro de gravação no arquivo, disco cheio (ENOSPC, código 28); ele "
+                       "ficou com o nome temporário EFD_ICMS_IPI.txt.parcial."))
       << errors();
 }
 #endif

@@ -196,7 +196,11 @@ TEST(ExportedValidators, IniciaSpedRefusesMissingOrMalformedTablesAndUsesTheOnes
   EXPECT_EQ(Inicia_SPED(out.c_str(), in.c_str()), -1) << "PAIS.res is malformed";
 
   std::ofstream(input.path() / "PAIS.res", std::ios::trunc) << "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n";
-  std::ofstream(input.path() / "CFOP.res", std::ios::trunc) << "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n5101|||N|Venda\n";
+  EXPECT_EQ(Inicia_SPED(out.c_str(), in.c_str()), -1) << "PAIS.res has no end mark";
+
+  std::ofstream(input.path() / "PAIS.res", std::ios::trunc) << "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|1\n";
+  std::ofstream(input.path() / "CFOP.res", std::ios::trunc)
+      << "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n5101|||N|Venda\n#FIM|1\n";
   ASSERT_EQ(Inicia_SPED(out.c_str(), in.c_str()), 0);
   EXPECT_NE(vCOD_CFOP("5101"), 0);
   EXPECT_EQ(vCOD_CFOP("5.301"), 0) << "not in the table loaded by Inicia_SPED";

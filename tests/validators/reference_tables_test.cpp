@@ -277,6 +277,15 @@ const MalformedCase kMalformed[] = {
     {TableKind::Cfop, "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n4301|||N|Serviço\n", "não começa por"},
     {TableKind::Ncm, "CODIGO|INICIO|FIM|DESCRICAO\n0101210|||Curto\n", "não tem 8 algarismos"},
     {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n1058|||BRASIL\n", "não tem 5 algarismos"},
+    // The end mark: present, last, and counting the codes.
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n", "falta a linha final \"#FIM|\" com o número de códigos: o arquivo pode ter sido cortado (códigos lidos: 1)"},
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|2\n",
+     "linha 3: a linha final declara 2 códigos, mas o arquivo tem 1"},
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|1\n00132|||AFEGANISTAO\n",
+     "linha 4: texto depois da linha final"},
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|1\n# nota\n", "linha 4: texto depois"},
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|um\n", "linha 3: a linha final deve ser"},
+    {TableKind::Pais, "CODIGO|INICIO|FIM|DESCRICAO\n01058|||BRASIL\n#FIM|\n", "linha 3: a linha final deve ser"},
 };
 // clang-format on
 
@@ -289,11 +298,35 @@ TEST(ReferenceFileForm, MalformedFilesAreRefusedWithTheLineAndTheFault) {
   }
 }
 
+// Our files cut short at the end of a line, as a copy that stopped or a disk that filled up leaves
+// them: refused, naming the file, instead of holding fewer codes.
+TEST_F(ReferenceTables, FilesCutShortAtALineEndAreRefused) {
+  for (const char* name : {"CFOP.res", "NCM.res", "MUNICIPIO.res", "PAIS.res"}) {
+    const std::string whole = readFile(kShipped / name);
+    for (const double part : {0.5, 0.999}) {
+      const std::size_t cut = whole.rfind('\n', static_cast<std::size_t>(static_cast<double>(whole.size()) * part)) + 1;
+      TempFolder folder;
+      folder.withShippedFiles();
+      writeFile(folder.path() / name, whole.substr(0, cut));
+      std::string reason;
+      EXPECT_FALSE(loadReferenceTables(folder.bytes(), reason)) << name << " cut at " << cut;
+      EXPECT_NE(reason.find(std::string("arquivo de referência ") + name + " malformado"), std::string::npos) << reason;
+      EXPECT_NE(reason.find("falta a linha final \"#FIM|"), std::string::npos) << reason;
+    }
+    // Only the end mark lost.
+    TempFolder folder;
+    folder.withShippedFiles();
+    writeFile(folder.path() / name, whole.substr(0, whole.rfind("#FIM|")));
+    std::string reason;
+    EXPECT_FALSE(loadReferenceTables(folder.bytes(), reason)) << name;
+  }
+}
+
 TEST(ReferenceFileForm, CommentsBlankLinesBomAndWindowsLineEndsAreAccepted) {
   const std::string text =
       "\xEF\xBB\xBF# Tabela de teste\r\n\r\nCODIGO|INICIO|FIM|DESCRICAO\r\n# um comentário no meio\r\n"
       "1100015|||Alta Floresta D'Oeste - RO\r\n1100023|01012010|31122019|Ariquemes - RO\r\n"
-      "1100023|01012021||Ariquemes de novo - RO\r\n";
+      "1100023|01012021||Ariquemes de novo - RO\r\n#FIM|3\r\n\r\n";
   CodeTable table;
   std::string reason;
   ASSERT_TRUE(parseTable(TableKind::Municipio, text, table, reason)) << reason;
@@ -318,8 +351,8 @@ TEST_F(ReferenceTables, ValidatorsStaySoundWhileTablesAreReloaded) {
   full.withShippedFiles();
   TempFolder small;
   small.withShippedFiles();
-  writeFile(small.path() / "CFOP.res", "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n5101|||N|Venda\n");
-  writeFile(small.path() / "MUNICIPIO.res", "CODIGO|INICIO|FIM|DESCRICAO\n2927408|||Salvador - BA\n");
+  writeFile(small.path() / "CFOP.res", "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n5101|||N|Venda\n#FIM|1\n");
+  writeFile(small.path() / "MUNICIPIO.res", "CODIGO|INICIO|FIM|DESCRICAO\n2927408|||Salvador - BA\n#FIM|1\n");
 
   std::atomic<bool> stop{false};
   std::atomic<int> wrong{0};
