@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_file.h"
+#include "error_file.h"
 #include "fields.h"
 #include "layout.h"
 #include "os_file.h"
@@ -125,101 +126,6 @@ std::string blockOrder() {
 // Also the index of kFieldPlans.
 enum class Direction : std::uint8_t { Unknown, Entry, Exit };
 
-// UTF-8 (our source) to the Windows-1252 of the files we write.
-std::string cp(std::string_view utf8) { return esc::toCp1252(utf8); }
-
-// n with leading zeros up to `width` digits.
-std::string padded(std::size_t n, std::size_t width) {
-  const std::string digits = std::to_string(n);
-  std::string s(digits.size() < width ? width - digits.size() : 0, '0');
-  s += digits;
-  return s;
-}
-std::string twoDigits(std::size_t n) { return padded(n, 2); }
-std::string threeDigits(std::size_t n) { return padded(n, 3); }
-
-// A folder named by the caller in Windows-1252, as the file system knows it.
-fs::path pathOf(std::string_view cp1252) {
-  const std::string utf8 = esc::toUtf8(cp1252);
-  return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-bool sameDirectory(const std::string& a, const std::string& b) {
-  if (a.empty() || b.empty()) return false;
-  std::error_code ec;
-  const bool same = fs::equivalent(pathOf(a), pathOf(b), ec);
-  return ec ? a == b : same;
-}
-
-// The error file of one output directory. While a file is written its room is kept from the
-// file's start: created under a temporary name with room on the disk set aside, it takes its own
-// name at its first entry, so that a reason can still be told when the disk fills up later (and,
-// under its temporary name, when the folder was made read-only), and it is removed at the file's
-// end when it stayed empty. Outside a file it is opened by path at its first entry.
-class ErrorFile {
- public:
-  // Enough for some hundred reasons.
-  static constexpr std::size_t kReservedBytes = 64 * 1024;
-
-  const std::string& directory() const { return directory_; }
-  void bind(const std::string& directory) {
-    endFile();
-    byPath_.close();
-    directory_ = directory;
-  }
-  // A file starts in the folder: the error file of the one before goes, and the room of this one
-  // is kept.
-  void startFile(const OutputFolder& folder) {
-    endFile();
-    byPath_.close();
-    folder.remove(kErrorFileName);
-    SystemError ignored;
-    if (!reserved_.create(folder, kErrorReserveName, ignored, true)) return;  // told by path, if at all
-    reserved_.reserve(kReservedBytes);
-    folder_ = &folder;
-    used_ = false;
-  }
-  // The file ends: its room goes when nothing was written in it.
-  void endFile() {
-    flush();
-    if (!reserved_.isOpen()) return;
-    reserved_.close();
-    if (!used_) folder_->remove(kErrorReserveName);
-    folder_ = nullptr;
-  }
-  void add(std::string_view entry) {
-    if (directory_.empty()) return;
-    pending_ += entry;
-    pending_ += "\r\n";
-  }
-  void flush() {
-    if (pending_.empty()) return;
-    SystemError ignored;
-    if (reserved_.isOpen()) {
-      if (!used_) folder_->rename(kErrorReserveName, kErrorFileName, ignored);  // else kept as it is
-      used_ = true;
-      if (reserved_.removed()) {
-        // Its folder is gone; one made again under the same name hears the reason.
-        reserved_.close();
-      } else if (reserved_.write(pending_.data(), pending_.size(), ignored)) {
-        pending_.clear();
-        return;
-      }
-    }
-    if (!byPath_.isOpen()) byPath_.append(pathOf(directory_) / kErrorFileName, ignored);
-    if (byPath_.isOpen()) byPath_.write(pending_.data(), pending_.size(), ignored);
-    pending_.clear();
-  }
-
- private:
-  std::string directory_;
-  std::string pending_;
-  const OutputFolder* folder_ = nullptr;  // the folder of the file whose room is kept
-  OsFile reserved_;
-  bool used_ = false;
-  OsFile byPath_;
-};
-
 // Whether the coded field's value passes its validator (or is the value accepted besides).
 bool judgeValue(std::uint8_t check, std::string_view value, std::string_view second) {
   const ValueCheck& c = kValueChecks[check];
@@ -325,13 +231,6 @@ class Writer {
   std::uint8_t validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept;
 
  private:
-  // Where an error line of the current call points: the record and its line, or "not written".
-  struct Where {
-    const RecordFunction* function;
-    std::uint64_t line;
-    bool rejected;
-  };
-
   std::int32_t startLocked(esc::Text outputDir, esc::Text inputDir);
   std::int32_t finishLocked();
   // Closes the open file and names it when it is complete; 0 or -1.
@@ -375,8 +274,6 @@ class Writer {
   void flushBuffer(bool wait = false);
   std::string abandon(std::string_view caller);
 
-  static std::string label(const RecordFunction& fn) { return std::string("Registro ") + (fn.name + 8); }
-  static std::string prefix(const Where& w);
   void addError(std::string_view entry) {
     errors_.add(entry);
     logged_ = true;
@@ -419,11 +316,6 @@ Writer::~Writer() {
     }
   } catch (...) {
   }
-}
-
-std::string Writer::prefix(const Where& w) {
-  if (w.rejected) return label(*w.function) + cp(" (não gravado, após a linha ") + std::to_string(w.line) + ")";
-  return label(*w.function) + ", linha " + std::to_string(w.line);
 }
 
 void Writer::internalError(std::string_view caller, const char* what) noexcept {
@@ -842,8 +734,7 @@ bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::init
     const Field& f = kFields[own.firstField + i];
     const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
     const std::string_view value = line().substr(fieldStart_[i], fieldStart_[i + 1] - fieldStart_[i] - 1);
-    const std::string head =
-        prefix(where) + ", campo " + twoDigits(i + 2) + " " + f.name + ", valor " + showValue(raw) + ": ";
+    const std::string head = fieldHead(where, i, f, raw);
     for (std::uint32_t bit = 1; bit <= kLastFieldProblem; bit <<= 1) {
       if (!(problems & bit)) continue;
       std::string rule = describeProblem(static_cast<FieldProblem>(bit), f, value);
@@ -859,7 +750,7 @@ bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::init
     const std::string_view raw = esc::bytes(args.begin()[i]);
     if (trimmed(raw).empty()) continue;
     const Field& f = kFields[own.firstField + i];
-    addError(prefix(where) + ", campo " + twoDigits(i + 2) + " " + f.name + ", valor " + showValue(raw) + ": " +
+    addError(fieldHead(where, i, f, raw) +
              cp("este campo não existe no leiaute " + threeDigits(file_.version) + "; o valor não foi gravado."));
     ok = false;
   }
@@ -893,8 +784,7 @@ void Writer::refuseValue(std::size_t function, const CodedField& coded, std::ini
   const std::string_view value = fieldValue(i);
   const std::string_view validator = nameOf(validatorFor(check, value));
   const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
-  addError(prefix(where) + ", campo " + twoDigits(i + 2) + " " + f.name + ", valor " + showValue(raw) + ": " +
-           cp("valor recusado pela validação " + std::string(validator)) +
+  addError(fieldHead(where, i, f, raw) + cp("valor recusado pela validação " + std::string(validator)) +
            (check.second ? " (" + std::string(check.second) + " " + showValue(second) + ")" : std::string()) + ".");
 }
 
@@ -939,7 +829,7 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
     return true;
   }
   file_.version = kDefaultVersion;
-  addError(prefix(where) + ", campo 02 COD_VER, valor " + showValue(v) + ": " +
+  addError(fieldHead(where, 0, kFields[kShapes[where.function->shape].firstField], v) +
            cp("versão de leiaute desconhecida (de " + threeDigits(kMinVersion) + " a " + threeDigits(kMaxVersion) +
               "); os registros seguintes terão as formas do leiaute " + threeDigits(kDefaultVersion) + "."));
   return false;
