@@ -15,6 +15,7 @@
 
 #include "data_file.h"
 #include "error_file.h"
+#include "verdict_cache.h"
 #include "fields.h"
 #include "layout.h"
 #include "os_file.h"
@@ -106,14 +107,6 @@ constexpr CodedFields kCodedFields = [] {
 }();
 static_assert(kMaxFields <= UINT8_MAX && std::size(kValueChecks) <= UINT8_MAX + 1);
 
-// The value each validator accepts besides its own, as a view.
-constexpr auto kAlsoAccepted = [] {
-  std::array<std::string_view, std::size(kValueChecks)> also{};
-  for (std::size_t c = 0; c < also.size(); ++c)
-    if (kValueChecks[c].also) also[c] = kValueChecks[c].also;
-  return also;
-}();
-
 constexpr int kBlock9 = static_cast<int>(kBlockOrder.find('9'));
 
 // The order of the blocks as a sentence shows it: "0, B, C, ..., 9".
@@ -125,72 +118,6 @@ std::string blockOrder() {
 
 // Also the index of kFieldPlans.
 enum class Direction : std::uint8_t { Unknown, Entry, Exit };
-
-// Whether the coded field's value passes its validator (or is the value accepted besides).
-bool judgeValue(std::uint8_t check, std::string_view value, std::string_view second) {
-  const ValueCheck& c = kValueChecks[check];
-  if (c.also && value == kAlsoAccepted[check]) return true;
-  return validateValues(validatorFor(c, value), value, second) != 0;
-}
-
-// The verdicts on coded fields already given in this file: files repeat the same codes over and
-// over. A value of up to 24 bytes is its own key, read as three words from the line it lies in
-// (which has room after it); two values of one slot share it, the later replacing the earlier.
-class VerdictCache {
- public:
-  // The value lies in a buffer with kReadable bytes after its start.
-  static constexpr std::size_t kReadable = 24;
-
-  bool judge(std::uint8_t check, std::string_view value, std::string_view second) {
-    const std::size_t n = value.size();
-    if (n <= 8 && second.empty()) {  // most codes: one word
-      std::uint64_t word;
-      std::memcpy(&word, value.data(), 8);
-      word &= wordMask(n, 0);
-      const std::uint32_t tag = tagOf(check, n);
-      Entry& e = entries_[slot((word ^ tag) * 0x9E3779B97F4A7C15u)];
-      if (e.key.tag == tag && e.key.words[0] == word) return e.valid;
-      return remember(e, Key{{word, 0, 0}, tag}, check, value, second);
-    }
-    if (n > kReadable || !second.empty()) return judgeValue(check, value, second);
-    Key key{{}, tagOf(check, n)};
-    std::memcpy(key.words.data(), value.data(), kReadable);
-    for (std::size_t w = 0; w < key.words.size(); ++w) key.words[w] &= wordMask(n, w);
-    Entry& e = entries_[slot(((key.words[0] ^ key.tag) * 0x9E3779B97F4A7C15u) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Fu) ^
-                             (key.words[2] * 0x165667B19E3779F9u))];
-    if (e.key.tag == key.tag && e.key.words == key.words) return e.valid;
-    return remember(e, key, check, value, second);
-  }
-  void clear() { entries_.fill(Entry{}); }
-
- private:
-  static constexpr std::size_t kEntryBits = 12;
-  struct Key {
-    std::array<std::uint64_t, 3> words;
-    std::uint32_t tag;  // the validator, the value's length, and that the entry is in use
-  };
-  struct Entry {
-    Key key{};
-    bool valid = false;
-  };
-  static std::uint32_t tagOf(std::uint8_t check, std::size_t n) {
-    return check | static_cast<std::uint32_t>(n) << 8 | std::uint32_t{1} << 16;
-  }
-  static std::size_t slot(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kEntryBits)); }
-  // The bytes of word w that belong to a value of n bytes.
-  static std::uint64_t wordMask(std::size_t n, std::size_t w) {
-    const std::size_t bytes = n > 8 * w ? std::min<std::size_t>(n - 8 * w, 8) : 0;
-    if (bytes == 8) return ~std::uint64_t{0};
-    const std::uint64_t low = (std::uint64_t{1} << (8 * bytes)) - 1;
-    return std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * bytes));
-  }
-  static bool remember(Entry& e, const Key& key, std::uint8_t check, std::string_view value, std::string_view second) {
-    const bool valid = judgeValue(check, value, second);
-    e = {key, valid};
-    return valid;
-  }
-  std::array<Entry, std::size_t{1} << kEntryBits> entries_{};
-};
 
 static_assert(VerdictCache::kReadable <= kSlack);
 
