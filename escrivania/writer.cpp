@@ -15,11 +15,12 @@
 
 #include "data_file.h"
 #include "error_file.h"
-#include "verdict_cache.h"
 #include "fields.h"
 #include "layout.h"
 #include "os_file.h"
+#include "structure.h"
 #include "validators.h"
+#include "verdict_cache.h"
 
 namespace escrivania {
 namespace {
@@ -34,7 +35,6 @@ constexpr std::size_t kLineRoom = 8192;
 constexpr std::size_t kSlack = DataFile::kSlack;
 // A rejected line is shown in the error file up to this many bytes.
 constexpr std::size_t kShownLine = 4096;
-constexpr std::size_t kMaxDepth = 8;
 
 constexpr std::size_t maxFieldCount() {
   std::size_t n = 0;
@@ -42,13 +42,6 @@ constexpr std::size_t maxFieldCount() {
   return n;
 }
 constexpr std::size_t kMaxFields = maxFieldCount();
-
-constexpr std::size_t maxLevel() {
-  std::size_t n = 0;
-  for (const Record& r : kRecords) n = std::max<std::size_t>(n, r.level);
-  return n;
-}
-static_assert(maxLevel() < kMaxDepth);
 
 // fieldCountIn() of every shape in every layout version.
 constexpr auto kFieldCounts = [] {
@@ -107,43 +100,7 @@ constexpr CodedFields kCodedFields = [] {
 }();
 static_assert(kMaxFields <= UINT8_MAX && std::size(kValueChecks) <= UINT8_MAX + 1);
 
-constexpr int kBlock9 = static_cast<int>(kBlockOrder.find('9'));
-
-// The order of the blocks as a sentence shows it: "0, B, C, ..., 9".
-std::string blockOrder() {
-  std::string order;
-  for (const char block : kBlockOrder) (order += order.empty() ? "" : ", ") += block;
-  return order;
-}
-
-// Also the index of kFieldPlans.
-enum class Direction : std::uint8_t { Unknown, Entry, Exit };
-
 static_assert(VerdictCache::kReadable <= kSlack);
-
-struct Level {
-  std::int16_t record = -1;
-  Direction direction = Direction::Unknown;
-  bool voided = false;  // a document cancelled, denied or of a voided number: no child records
-  std::array<std::uint8_t, kMaxLimitedChildren> children{};  // occurrences of each limited child
-};
-
-// Everything that belongs to the file being written; each new file starts from a fresh one.
-struct FileState {
-  bool open = false;
-  std::uint8_t version = kDefaultVersion;
-  bool finished = false;  // 9999 written
-  int openBlock = -1;
-  int lastBlock = -1;
-  bool totalsWritten = false;
-  bool block9Closed = false;
-  bool ioFailed = false;
-  std::size_t depth = 0;
-  std::array<Level, kMaxDepth> stack{};
-  std::array<std::uint64_t, kRecordCount> counts{};
-  std::array<std::uint64_t, kBlockCount> blockLines{};
-  std::uint64_t lines = 0;
-};
 
 class Writer {
  public:
@@ -166,7 +123,6 @@ class Writer {
   void internalError(std::string_view caller, const char* what) noexcept;
   void endCall();
 
-  std::string structureProblem(std::size_t record) const;
   Direction directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const;
   bool formatFields(const Record& rec, std::size_t count, std::initializer_list<esc::Text> args, const FieldPlan* plans,
                     char* out, std::size_t limit);
@@ -462,72 +418,6 @@ std::int32_t Writer::record(std::size_t function, std::initializer_list<esc::Tex
   }
 }
 
-std::string Writer::structureProblem(std::size_t index) const {
-  const Record& rec = kRecords[index];
-  const char block = kBlockOrder[rec.block];
-  const auto blockName = [](int b) { return std::string("bloco ") + kBlockOrder[static_cast<std::size_t>(b)]; };
-  const auto closer = [](int b) { return std::string(1, kBlockOrder[static_cast<std::size_t>(b)]) + "990"; };
-
-  if (file_.finished) return "nada pode ser gravado depois do registro 9999.";
-  if (file_.lines == 0 && rec.kind != RecordKind::FileOpening) return "o arquivo deve começar pelo registro 0000.";
-  switch (rec.kind) {
-    case RecordKind::FileOpening:
-      if (file_.lines > 0) return "o registro 0000 só pode ser o primeiro do arquivo.";
-      return {};
-    case RecordKind::BlockOpening:
-      if (file_.openBlock >= 0)
-        return "o " + blockName(file_.openBlock) + " ainda está aberto: encerre-o com o registro " +
-               closer(file_.openBlock) + " antes de abrir o " + blockName(rec.block) + ".";
-      if (file_.lastBlock == rec.block) return "o " + blockName(rec.block) + " já foi gravado neste arquivo.";
-      if (file_.lastBlock > rec.block)
-        return "o " + blockName(rec.block) + " não pode vir depois do " + blockName(file_.lastBlock) +
-               " (ordem dos blocos: " + blockOrder() + ").";
-      return {};
-    case RecordKind::BlockClosing:
-      if (file_.openBlock != rec.block) {
-        if (file_.lastBlock == rec.block) return "o " + blockName(rec.block) + " já foi encerrado.";
-        return "o " + blockName(rec.block) + " não está aberto (falta o registro " + std::string(1, block) + "001).";
-      }
-      if (rec.block == kBlock9 && !file_.totalsWritten)
-        return "o registro 9990 só pode vir depois das linhas 9900 (chame Registro9900 antes).";
-      return {};
-    case RecordKind::Totals:
-      if (file_.openBlock != rec.block) return "o bloco 9 não está aberto (falta o registro 9001).";
-      if (file_.totalsWritten) return "as linhas 9900 já foram gravadas: Registro9900 vale uma vez por arquivo.";
-      return {};
-    case RecordKind::FileClosing:
-      if (file_.openBlock >= 0)
-        return "o " + blockName(file_.openBlock) + " ainda está aberto: encerre-o com o registro " +
-               closer(file_.openBlock) + ".";
-      if (!file_.block9Closed) return "o registro 9999 só pode vir depois do encerramento do bloco 9 (9990).";
-      return {};
-    case RecordKind::Plain: break;
-  }
-
-  const std::size_t level = rec.level;
-  const bool underParent =
-      file_.openBlock == rec.block && file_.depth >= level && file_.stack[level - 1].record == rec.parent;
-  if (underParent && file_.stack[level - 1].voided)
-    return "o registro " + std::string(rec.code) + " não pode vir abaixo de um registro " +
-           kRecords[static_cast<std::size_t>(rec.parent)].code +
-           " de documento cancelado, denegado ou de numeração inutilizada (COD_SIT 02, 03, 04 ou 05).";
-  const bool inOrder = !(file_.depth > level && static_cast<std::size_t>(file_.stack[level].record) > index);
-  const bool roomLeft = !(rec.maxPerParent && rec.slot >= 0 &&
-                          file_.stack[level - 1].children[static_cast<std::size_t>(rec.slot)] >= rec.maxPerParent);
-  if (underParent && inOrder && roomLeft) return {};
-
-  // The texts are put together only for a record out of place.
-  const std::string code = "o registro " + std::string(rec.code);
-  const char* parent = kRecords[static_cast<std::size_t>(rec.parent)].code;
-  if (file_.openBlock != rec.block) return code + " pertence ao " + blockName(rec.block) + ", que não está aberto.";
-  if (!underParent) return code + " só pode vir abaixo de um registro " + parent + " (seu registro pai).";
-  if (!inOrder)
-    return "fora da ordem do leiaute: " + code + " não pode vir depois do registro " +
-           kRecords[static_cast<std::size_t>(file_.stack[level].record)].code + " sob o mesmo registro " + parent + ".";
-  return code + " só pode aparecer " + std::to_string(rec.maxPerParent) + (rec.maxPerParent == 1 ? " vez" : " vezes") +
-         " sob cada registro " + parent + ".";
-}
-
 Direction Writer::directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const {
   if (rec.indOper >= 0) {
     const auto i = static_cast<std::size_t>(rec.indOper);
@@ -764,40 +654,7 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
 
 void Writer::commit(std::size_t index, Direction direction, std::size_t lineCount) {
   const Record& rec = kRecords[index];
-  const auto push = [&](std::size_t level) {
-    Level& l = file_.stack[level];
-    l.record = static_cast<std::int16_t>(index);
-    l.direction = direction;
-    l.voided = !voided_.empty();
-    l.children.fill(0);
-    file_.depth = level + 1;
-  };
-  switch (rec.kind) {
-    case RecordKind::FileOpening: push(0); break;
-    case RecordKind::BlockOpening:
-      file_.openBlock = file_.lastBlock = rec.block;
-      push(1);
-      break;
-    case RecordKind::BlockClosing:
-      file_.openBlock = -1;
-      file_.depth = 1;
-      if (rec.block == kBlock9) file_.block9Closed = true;
-      break;
-    case RecordKind::FileClosing:
-      file_.finished = true;
-      file_.depth = 0;
-      break;
-    case RecordKind::Totals: file_.totalsWritten = true; [[fallthrough]];
-    case RecordKind::Plain: {
-      std::uint8_t& seen = file_.stack[rec.level - 1u].children[static_cast<std::size_t>(std::max<int>(rec.slot, 0))];
-      if (rec.slot >= 0 && seen < 255) ++seen;
-      push(rec.level);
-      break;
-    }
-  }
-  file_.counts[index] += lineCount;
-  file_.blockLines[rec.block] += lineCount;
-  file_.lines += lineCount;
+  place(file_, index, direction, !voided_.empty(), lineCount);
 
   if (lineInScratch_) {
     flushBuffer();
@@ -817,7 +674,7 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     addError(label(fn) + ": nenhum arquivo aberto; chame Inicia_SPED antes.");
     return -1;
   }
-  const std::string structural = structureProblem(fn.record);
+  const std::string structural = structureProblem(file_, fn.record);
   const bool placed = structural.empty();
   const Where where{&fn, placed ? file_.lines + 1 : file_.lines, !placed};
   if (!placed) addError(prefix(where) + ": " + cp(structural));

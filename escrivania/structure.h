@@ -1,0 +1,53 @@
+// The file's structure: where the file stands (open block, the records above the next one, counts)
+// and whether a record may come next there.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "layout.h"
+
+namespace escrivania {
+
+// Records nest at most this deep (0000, the block's opening, and the levels under it).
+inline constexpr std::size_t kMaxDepth = 8;
+
+// The side of a document, by its IND_OPER or its parent's; also the index of kFieldPlans.
+enum class Direction : std::uint8_t { Unknown, Entry, Exit };
+
+struct Level {
+  std::int16_t record = -1;
+  Direction direction = Direction::Unknown;
+  bool voided = false;  // a document cancelled, denied or of a voided number: no child records
+  std::array<std::uint8_t, layout::kMaxLimitedChildren> children{};  // occurrences of each limited child
+};
+
+// Everything that belongs to the file being written; each new file starts from a fresh one.
+struct FileState {
+  bool open = false;
+  std::uint8_t version = layout::kDefaultVersion;
+  bool finished = false;  // 9999 written
+  int openBlock = -1;
+  int lastBlock = -1;
+  bool totalsWritten = false;
+  bool block9Closed = false;
+  bool ioFailed = false;
+  std::size_t depth = 0;
+  std::array<Level, kMaxDepth> stack{};
+  std::array<std::uint64_t, layout::kRecordCount> counts{};
+  std::array<std::uint64_t, layout::kBlockCount> blockLines{};
+  std::uint64_t lines = 0;
+};
+
+// Why the record (index in kRecords) may not come next in the file; empty when it may. UTF-8.
+std::string structureProblem(const FileState& file, std::size_t record);
+
+// Takes the record's line (or lines, for 9900) into the file's structure and counts.
+void place(FileState& file, std::size_t record, Direction direction, bool voided, std::size_t lineCount);
+
+// The position of block 9 in the block order.
+inline constexpr int kBlock9 = static_cast<int>(layout::kBlockOrder.find('9'));
+
+}  // namespace escrivania
