@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #include <emmintrin.h>
@@ -174,21 +175,24 @@ constexpr bool commaPasses(std::uint8_t decimals, std::uint32_t commas, std::siz
 
 // The classes of bytes that the rule below asks a value about.
 enum class ByteClass : std::uint8_t { Digit, Comma, Unusual };
+// Each class as a type of its own, so that asking for a class picks its test at compile time.
+template <ByteClass c>
+using ClassOf = std::integral_constant<ByteClass, c>;
 
 // The one rule of a value that passes as it stands, n < 16 bytes long: nothing to change, nothing
-// to tell (its length is judged apart). maskOf(c): bit i set when byte i is of class c (bits from n
-// on are ignored); edgeSpace(): whether the value begins or ends with a space (asked of texts).
+// to tell (its length is judged apart). maskOf(ClassOf<c>{}): bit i set when byte i is of class c
+// (bits from n on are ignored); edgeSpace(): whether the value begins or ends with a space (asked of texts).
 template <class MaskOf, class EdgeSpace>
-inline bool passesAsItStands(QuickKind kind, std::uint8_t decimals, std::uint32_t n, MaskOf&& maskOf,
-                             EdgeSpace&& edgeSpace) {
+[[gnu::always_inline]] inline bool passesAsItStands(QuickKind kind, std::uint8_t decimals, std::uint32_t n,
+                                                    MaskOf&& maskOf, EdgeSpace&& edgeSpace) {
   const std::uint32_t live = (1u << n) - 1u;
   switch (kind) {
-    case QuickKind::Digits: return (maskOf(ByteClass::Digit) & live) == live;
+    case QuickKind::Digits: return (maskOf(ClassOf<ByteClass::Digit>{}) & live) == live;
     case QuickKind::Decimal: {
-      const std::uint32_t commas = maskOf(ByteClass::Comma) & live;
-      return ((maskOf(ByteClass::Digit) | commas) & live) == live && commaPasses(decimals, commas, n);
+      const std::uint32_t commas = maskOf(ClassOf<ByteClass::Comma>{}) & live;
+      return ((maskOf(ClassOf<ByteClass::Digit>{}) | commas) & live) == live && commaPasses(decimals, commas, n);
     }
-    case QuickKind::Text: return (maskOf(ByteClass::Unusual) & live) == 0 && !(n != 0 && edgeSpace());
+    case QuickKind::Text: return (maskOf(ClassOf<ByteClass::Unusual>{}) & live) == 0 && !(n != 0 && edgeSpace());
     case QuickKind::None: return n == 0;
   }
   return false;
@@ -302,10 +306,12 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
   // Bits past the zero may stand for bytes of no meaning: only the count of zeros below the first
   // set bit is taken from `end`, so that nothing depends on them.
   const auto n = static_cast<std::uint32_t>(std::countr_zero(end));
-  const auto maskOf = [&](ByteClass c) {
-    return c == ByteClass::Digit ? sse2::digits(v) : c == ByteClass::Comma ? sse2::commas(v) : sse2::unusual(v);
+  const auto maskOf = [&](auto c) __attribute__((always_inline)) {
+    if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
+    if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
+    if constexpr (c() == ByteClass::Unusual) return sse2::unusual(v);
   };
-  const auto edgeSpace = [&] { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
+  const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
   return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
          shortLengthPasses(plan, n);
 }
@@ -431,17 +437,17 @@ inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
     const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
     if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
     // Bit i of a class of the blocks, for byte p[i].
-    const auto maskOf = [&](ByteClass c) {
-      const auto classOf = [c](__m128i v) {
-        return c == ByteClass::Digit   ? sse2::digitBytes(v)
-               : c == ByteClass::Comma ? sse2::commaBytes(v)
-                                       : sse2::unusualBytes(v);
+    const auto maskOf = [&](auto c) __attribute__((always_inline)) {
+      const auto classOf = [c](__m128i v) __attribute__((always_inline)) {
+        if constexpr (c() == ByteClass::Digit) return sse2::digitBytes(v);
+        if constexpr (c() == ByteClass::Comma) return sse2::commaBytes(v);
+        if constexpr (c() == ByteClass::Unusual) return sse2::unusualBytes(v);
       };
       std::uint32_t m = sse2::mask(classOf(a));
       if (runsOn) m |= sse2::mask(classOf(b)) << 16;
       return m >> skip;
     };
-    const auto edgeSpace = [&] { return p[0] == ' ' || p[n - 1] == ' '; };
+    const auto edgeSpace = [&]() __attribute__((always_inline)) { return p[0] == ' ' || p[n - 1] == ' '; };
     if (!passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace)) return 0;
     copyShort(line + at, p, n);
     line[at + n] = '|';

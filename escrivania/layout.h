@@ -128,4 +128,14 @@ constexpr int recordIndex(std::string_view code) {
   return -1;
 }
 
+// The position (0: the first after REG) of the named field in the record's current form, or -1.
+constexpr int fieldIndex(std::string_view record, std::string_view field) {
+  const int r = recordIndex(record);
+  if (r < 0) return -1;
+  const Shape& s = kShapes[kRecords[r].firstShape];
+  for (std::size_t i = 0; i < s.fieldCount; ++i)
+    if (field == kFields[s.firstField + i].name) return static_cast<int>(i);
+  return -1;
+}
+
 }  // namespace escrivania::layout

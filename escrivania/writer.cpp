@@ -18,6 +18,7 @@
 #include "fields.h"
 #include "layout.h"
 #include "os_file.h"
+#include "record_line.h"
 #include "structure.h"
 #include "validators.h"
 #include "verdict_cache.h"
@@ -29,19 +30,10 @@ namespace fs = std::filesystem;
 using namespace layout;
 
 constexpr std::size_t kBufferSize = DataFile::kBufferSize;
-// The room a line is first formed in; a longer one is formed again.
-constexpr std::size_t kLineRoom = 8192;
 // Bytes readable after the end of the room a line is formed in (see VerdictCache).
 constexpr std::size_t kSlack = DataFile::kSlack;
 // A rejected line is shown in the error file up to this many bytes.
 constexpr std::size_t kShownLine = 4096;
-
-constexpr std::size_t maxFieldCount() {
-  std::size_t n = 0;
-  for (const Shape& s : kShapes) n = std::max<std::size_t>(n, s.fieldCount);
-  return n;
-}
-constexpr std::size_t kMaxFields = maxFieldCount();
 
 // fieldCountIn() of every shape in every layout version.
 constexpr auto kFieldCounts = [] {
@@ -124,34 +116,16 @@ class Writer {
   void endCall();
 
   Direction directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const;
-  bool formatFields(const Record& rec, std::size_t count, std::initializer_list<esc::Text> args, const FieldPlan* plans,
-                    char* out, std::size_t limit);
-  // For a document that COD_SIT voids: its fields' plans in `plans`, those it must leave empty
-  // forbidden; the situation's name (UTF-8), or nothing for any other record or situation.
-  std::string_view voidedPlans(const Record& rec, const Shape& own, std::size_t count,
-                               std::initializer_list<esc::Text> args, const FieldPlan* usual, FieldPlan* plans);
-  // Forms the line at once when every value passes as it is (fieldProblems_ then not set).
-  bool formLineQuickly(const Record& rec, const Shape& own, std::size_t count, const esc::Text* values,
-                       Direction direction);
-  bool appendFields(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
-                    Direction direction, const Where& where, bool placed);
+  // Forms the line of a record with fields and tells the problems of its fields.
+  bool formFieldLine(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
+                     Direction direction, const Where& where, bool placed, Line& line);
   // Judges the coded fields of a well-formed line by their validators.
-  bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where);
+  bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where, const Line& line);
   [[gnu::noinline]] void refuseValue(std::size_t function, const CodedField& coded,
-                                     std::initializer_list<esc::Text> args, const Where& where,
-                                     std::string_view second);
-  // The normalised value of field i of the line.
-  std::string_view fieldValue(std::size_t i) const {
-    return {line_ + fieldStart_[i], fieldStart_[i + 1] - fieldStart_[i] - 1};
-  }
-  void appendText(std::string_view text) {
-    std::memcpy(line_ + lineLength_, text.data(), text.size());
-    lineLength_ += text.size();
-  }
-  void appendCount(const Record& rec, std::uint64_t count, bool placed);
-  std::size_t appendTotals(bool placed);
+                                     std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
+                                     const Line& line);
   bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
-  void commit(std::size_t record, Direction direction, std::size_t lineCount);
+  void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
   // Passes the buffered lines on to the disk (and waits until they are written), telling of a
   // write that failed.
   void flushBuffer(bool wait = false);
@@ -164,23 +138,13 @@ class Writer {
 
   // Room for a line of at most `bound` bytes: at the end of the output buffer when the line will
   // be written and fits there, else in the scratch area.
-  char* lineSpace(std::size_t bound, bool placed);
-  std::string_view line() const { return {line_, lineLength_}; }
+  char* lineSpace(std::size_t bound, bool placed, Line& line);
 
   std::mutex mutex_;
   FileState file_;
   OutputFolder folder_;  // of the open file
   DataFile data_;
   std::vector<char> scratch_;
-  char* line_ = nullptr;  // the line (or lines, for 9900) of the current call
-  std::size_t lineLength_ = 0;
-  bool lineInScratch_ = false;
-  std::array<std::size_t, kMaxFields + 1> fieldStart_{};  // where each field of the line begins
-  std::array<std::uint32_t, kMaxFields> fieldProblems_{};
-  std::uint32_t anyProblem_ = 0;
-  std::size_t fieldCount_ = 0;      // fields of the line
-  std::string_view voided_;         // the situation of a document that COD_SIT voids (UTF-8), or empty
-  std::string_view situationCode_;  // its COD_SIT, as passed
   VerdictCache verdicts_;
   ErrorFile errors_;
   bool logged_ = false;
@@ -388,15 +352,15 @@ void Writer::flushBuffer(bool wait) {
 // ---------------------------------------------------------------------------------------------
 // Records.
 
-char* Writer::lineSpace(std::size_t bound, bool placed) {
-  lineLength_ = 0;
-  lineInScratch_ = !placed || bound > kBufferSize;
-  if (lineInScratch_) {
+char* Writer::lineSpace(std::size_t bound, bool placed, Line& line) {
+  line.length = 0;
+  line.inScratch = !placed || bound > kBufferSize;
+  if (line.inScratch) {
     if (scratch_.size() < bound + kSlack) scratch_.resize(bound + kSlack);
-    return line_ = scratch_.data();
+    return line.text = scratch_.data();
   }
   if (!data_.fits(bound)) flushBuffer();
-  return line_ = data_.room(bound);
+  return line.text = data_.room(bound);
 }
 
 std::int32_t Writer::record(std::size_t function, std::initializer_list<esc::Text> args) noexcept {
@@ -428,91 +392,8 @@ Direction Writer::directionOf(const Record& rec, std::initializer_list<esc::Text
   return Direction::Unknown;
 }
 
-bool Writer::formatFields(const Record& rec, std::size_t count, std::initializer_list<esc::Text> args,
-                          const FieldPlan* plans, char* out, std::size_t limit) {
-  anyProblem_ = 0;
-  if (limit < 8) return false;
-  out[0] = '|';
-  std::memcpy(out + 1, rec.code, 4);
-  out[5] = '|';
-  std::size_t at = 6;
-  // The values, as many as the fields: those the function has no argument for are empty.
-  const esc::Text* values = args.begin();
-  std::array<esc::Text, kMaxFields> padded;
-  if (args.size() < count) {
-    padded.fill(nullptr);
-    std::copy(args.begin(), args.end(), padded.begin());
-    values = padded.data();
-  }
-  // Up to where a value can be written in one block of 16, its '|' and the line's CR LF after it.
-  const std::size_t blockEnd = limit >= 16 + 3 ? limit - (16 + 3) : 0;
-  std::uint32_t any = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    fieldStart_[i] = at;
-    const bool block = at <= blockEnd;
-    if (!block && limit - at < 3) return false;  // no room for the field's '|' and the line's CR LF
-    std::size_t n;
-    std::uint32_t problems;
-    if (!copyField(plans[i], values[i], out + at, limit - at - 3, block, n, problems)) return false;
-    fieldProblems_[i] = problems;
-    any |= problems;
-    at += n;
-    out[at++] = '|';
-  }
-  anyProblem_ = any;
-  fieldStart_[count] = at;
-  fieldCount_ = count;
-  out[at++] = '\r';
-  out[at++] = '\n';
-  lineLength_ = at;
-  return true;
-}
-
-bool Writer::formLineQuickly(const Record& rec, const Shape& own, std::size_t count, const esc::Text* values,
-                             Direction direction) {
-#ifdef ESC_SSE2
-  char* out = lineSpace(kLineRoom, true);
-  out[0] = '|';
-  std::memcpy(out + 1, rec.code, 4);
-  out[5] = '|';
-  const LinePlan* plans = kLinePlans[static_cast<std::size_t>(direction)].data() + own.firstField;
-  const std::size_t end = formQuickly(plans, values, count, out, 6, kLineRoom, fieldStart_.data());
-  if (end == 0) return false;
-  out[end] = '\r';
-  out[end + 1] = '\n';
-  lineLength_ = end + 2;
-  fieldCount_ = count;
-  anyProblem_ = 0;
-  return true;
-#else
-  (void)rec, (void)own, (void)count, (void)values, (void)direction;
-  return false;
-#endif
-}
-
-std::string_view Writer::voidedPlans(const Record& rec, const Shape& own, std::size_t count,
-                                     std::initializer_list<esc::Text> args, const FieldPlan* usual, FieldPlan* plans) {
-  const auto index = static_cast<int>(&rec - kRecords);  // every record call asks: no text compared
-  if (std::none_of(std::begin(kVoidedForms), std::end(kVoidedForms),
-                   [&](const VoidedForm& f) { return f.record == index; }))
-    return {};
-  const std::span<const Field> fields = fieldsOf(own).first(count);
-  const auto codSit =
-      std::find_if(fields.begin(), fields.end(), [](const Field& f) { return std::string_view(f.name) == "COD_SIT"; });
-  const auto at = static_cast<std::size_t>(codSit - fields.begin());
-  if (at >= args.size()) return {};
-  const std::string_view code = trimmed(esc::bytes(args.begin()[at]));
-  const auto form = std::find_if(std::begin(kVoidedForms), std::end(kVoidedForms),
-                                 [&](const VoidedForm& f) { return f.record == index && code == f.situation; });
-  if (form == std::end(kVoidedForms)) return {};
-  situationCode_ = code;
-  for (std::size_t i = 0; i < count; ++i)
-    plans[i] = (form->kept >> i) & 1u ? usual[i] : planOf(own.firstField + i, Presence::Forbidden);
-  return form->name;
-}
-
-bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
-                          Direction direction, const Where& where, bool placed) {
+bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
+                           Direction direction, const Where& where, bool placed, Line& line) {
   const Shape& own = kShapes[fn.shape];
   const Shape* valid = shapeIn(rec, file_.version);
   bool ok = true;
@@ -530,35 +411,35 @@ bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::init
   }
 
   const FieldPlan* plans = kFieldPlans[static_cast<std::size_t>(direction)].data() + own.firstField;
-  std::array<FieldPlan, kMaxFields> voided;
-  voided_ = voidedPlans(rec, own, count, args, plans, voided.data());
-  if (!voided_.empty()) plans = voided.data();
+  std::array<FieldPlan, kMaxFields> voidedPlans;
+  line.voided = voidedForm(rec, own, count, args, plans, voidedPlans.data());
+  if (!line.voided.name.empty()) plans = voidedPlans.data();
 
   // The line is formed straight in the output buffer, each value copied while it is looked at; one
   // too long for the room taken is formed again once its length is known.
-  const bool quick =
-      placed && voided_.empty() && args.size() >= count && formLineQuickly(rec, own, count, args.begin(), direction);
-  if (!quick && (!placed || !formatFields(rec, count, args, plans, lineSpace(kLineRoom, placed), kLineRoom))) {
+  const bool quick = placed && line.voided.name.empty() && args.size() >= count &&
+                     formLineQuickly(rec, own, count, args.begin(), direction, lineSpace(kLineRoom, true, line), line);
+  if (!quick && (!placed || !formLine(rec, count, args, plans, lineSpace(kLineRoom, placed, line), kLineRoom, line))) {
     std::size_t bound = 8 + count;  // "|CODE|", a '|' after each field, CR LF
     for (std::size_t i = 0; i < count && i < args.size(); ++i) bound += esc::bytes(args.begin()[i]).size();
-    formatFields(rec, count, args, plans, lineSpace(bound, placed), bound);
+    formLine(rec, count, args, plans, lineSpace(bound, placed, line), bound, line);
   }
 
-  for (std::size_t i = 0; anyProblem_ && i < count; ++i) {
-    const std::uint32_t problems = fieldProblems_[i];
+  for (std::size_t i = 0; line.anyProblem && i < count; ++i) {
+    const std::uint32_t problems = line.problems[i];
     if (!problems) continue;
     ok = false;
     const Field& f = kFields[own.firstField + i];
     const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
-    const std::string_view value = line().substr(fieldStart_[i], fieldStart_[i + 1] - fieldStart_[i] - 1);
+    const std::string_view value = line.value(i);
     const std::string head = fieldHead(where, i, f, raw);
     for (std::uint32_t bit = 1; bit <= kLastFieldProblem; bit <<= 1) {
       if (!(problems & bit)) continue;
       std::string rule = describeProblem(static_cast<FieldProblem>(bit), f, value);
       if (bit == kMissing && i >= fn.argc)
         rule = "campo obrigatório no leiaute " + threeDigits(file_.version) + ", que a função " + fn.name + " não tem";
-      if (bit == kNotAllowed && !voided_.empty())
-        rule = "em documento com COD_SIT " + std::string(situationCode_) + " (" + std::string(voided_) +
+      if (bit == kNotAllowed && !line.voided.name.empty())
+        rule = "em documento com COD_SIT " + std::string(line.voided.code) + " (" + std::string(line.voided.name) +
                ") este campo fica vazio";
       addError(head + cp(rule) + ".");
     }
@@ -574,67 +455,36 @@ bool Writer::appendFields(const RecordFunction& fn, const Record& rec, std::init
   return ok;
 }
 
-bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where) {
+bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where,
+                         const Line& line) {
   bool ok = true;
   const CodedField* coded = kCodedFields.fields.data() + kCodedFields.first[function];
   const CodedField* const last = kCodedFields.fields.data() + kCodedFields.first[function + 1];
   // The fields absent from this layout version come last.
-  for (; coded != last && coded->field < fieldCount_; ++coded) {
+  for (; coded != last && coded->field < line.fieldCount; ++coded) {
     const std::size_t i = coded->field;
-    if (anyProblem_ && fieldProblems_[i]) continue;  // a value of the wrong form is told about already
-    const std::string_view value = fieldValue(i);
+    if (line.anyProblem && line.problems[i]) continue;  // a value of the wrong form is told about already
+    const std::string_view value = line.value(i);
     if (value.empty()) continue;
     const auto j = static_cast<std::size_t>(coded->second);
-    const std::string_view second = coded->second >= 0 && j < fieldCount_ ? fieldValue(j) : std::string_view();
+    const std::string_view second = coded->second >= 0 && j < line.fieldCount ? line.value(j) : std::string_view();
     if (verdicts_.judge(coded->check, value, second)) continue;
     ok = false;
-    refuseValue(function, *coded, args, where, second);
+    refuseValue(function, *coded, args, where, second, line);
   }
   return ok;
 }
 
 void Writer::refuseValue(std::size_t function, const CodedField& coded, std::initializer_list<esc::Text> args,
-                         const Where& where, std::string_view second) {
+                         const Where& where, std::string_view second, const Line& line) {
   const std::size_t i = coded.field;
   const Field& f = kFields[kShapes[kRecordFunctions[function].shape].firstField + i];
   const ValueCheck& check = kValueChecks[coded.check];
-  const std::string_view value = fieldValue(i);
+  const std::string_view value = line.value(i);
   const std::string_view validator = nameOf(validatorFor(check, value));
   const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
   addError(fieldHead(where, i, f, raw) + cp("valor recusado pela validação " + std::string(validator)) +
            (check.second ? " (" + std::string(check.second) + " " + showValue(second) + ")" : std::string()) + ".");
-}
-
-void Writer::appendCount(const Record& rec, std::uint64_t count, bool placed) {
-  lineSpace(32, placed);
-  appendText("|");
-  appendText(rec.code);
-  appendText("|");
-  appendText(std::to_string(count));
-  appendText("|\r\n");
-}
-
-// One 9900 line per record type of the file, the closing records of block 9 included.
-std::size_t Writer::appendTotals(bool placed) {
-  static constexpr int k9900 = recordIndex("9900"), k9990 = recordIndex("9990"), k9999 = recordIndex("9999");
-  static_assert(k9900 >= 0 && k9990 >= 0 && k9999 >= 0);
-  std::size_t present = 0;
-  for (std::size_t i = 0; i < kRecordCount; ++i) present += file_.counts[i] > 0 ? 1 : 0;
-  const std::size_t lines = present + 3;
-  lineSpace(lines * 40, placed);
-  const auto add = [&](std::string_view code, std::uint64_t n) {
-    appendText("|9900|");
-    appendText(code);
-    appendText("|");
-    appendText(std::to_string(n));
-    appendText("|\r\n");
-  };
-  for (std::size_t i = 0; i < kRecordCount; ++i)
-    if (file_.counts[i] > 0) add(kRecords[i].code, file_.counts[i]);
-  add(kRecords[k9900].code, lines);
-  add(kRecords[k9990].code, 1);
-  add(kRecords[k9999].code, 1);
-  return lines;
 }
 
 // COD_VER decides the form of every later record.
@@ -652,15 +502,15 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
   return false;
 }
 
-void Writer::commit(std::size_t index, Direction direction, std::size_t lineCount) {
+void Writer::commit(std::size_t index, Direction direction, std::size_t lineCount, const Line& line) {
   const Record& rec = kRecords[index];
-  place(file_, index, direction, !voided_.empty(), lineCount);
+  place(file_, index, direction, !line.voided.name.empty(), lineCount);
 
-  if (lineInScratch_) {
+  if (line.inScratch) {
     flushBuffer();
-    data_.writeDirectly(line_, lineLength_);
+    data_.writeDirectly(line.text, line.length);
   } else {
-    data_.keep(lineLength_);
+    data_.keep(line.length);
   }
   if (rec.kind != RecordKind::Plain) flushBuffer();
 }
@@ -669,7 +519,6 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
   if (function >= std::size(kRecordFunctions)) return -1;
   const RecordFunction& fn = kRecordFunctions[function];
   const Record& rec = kRecords[fn.record];
-  voided_ = {};
   if (!file_.open) {
     addError(label(fn) + ": nenhum arquivo aberto; chame Inicia_SPED antes.");
     return -1;
@@ -679,28 +528,36 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
   const Where where{&fn, placed ? file_.lines + 1 : file_.lines, !placed};
   if (!placed) addError(prefix(where) + ": " + cp(structural));
 
+  Line line;
   bool ok = true;
   bool fields = false;
   std::size_t lineCount = 1;
   Direction direction = Direction::Unknown;
   switch (rec.kind) {
-    case RecordKind::BlockClosing:
-      appendCount(rec, file_.blockLines[rec.block] + (rec.block == kBlock9 ? 2 : 1), placed);
+    case RecordKind::BlockClosing: {
+      const std::uint64_t count = file_.blockLines[rec.block] + (rec.block == kBlock9 ? 2 : 1);
+      formCountLine(rec, count, lineSpace(kCountLineRoom, placed, line), line);
       break;
-    case RecordKind::FileClosing: appendCount(rec, file_.lines + 1, placed); break;
-    case RecordKind::Totals: lineCount = appendTotals(placed); break;
+    }
+    case RecordKind::FileClosing:
+      formCountLine(rec, file_.lines + 1, lineSpace(kCountLineRoom, placed, line), line);
+      break;
+    case RecordKind::Totals:
+      lineCount = totalsLineCount(file_);
+      formTotalsLines(file_, lineSpace(lineCount * kTotalsLineRoom, placed, line), line);
+      break;
     case RecordKind::FileOpening:
     case RecordKind::BlockOpening:
     case RecordKind::Plain:
       direction = directionOf(rec, args, placed);
-      ok = appendFields(fn, rec, args, direction, where, placed);
+      ok = formFieldLine(fn, rec, args, direction, where, placed, line);
       fields = true;
       break;
   }
 
   if (!placed) {
-    if (fields) checkValues(function, args, where);
-    std::string_view shown = line();
+    if (fields) checkValues(function, args, where, line);
+    std::string_view shown = line.view();
     if (shown.ends_with("\r\n")) shown.remove_suffix(2);
     addError(prefix(where) + ": linha recebida " + showValue(shown, kShownLine));
     return -1;
@@ -708,14 +565,15 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
   if (rec.kind == RecordKind::FileOpening) {
     // COD_VER decides the forms, and the period the values that the validators accept.
     ok = takeVersion(args, where) && ok;
-    constexpr std::size_t kDtIni = 2, kDtFin = 3;  // field positions 04 and 05 of 0000
-    if ((!anyProblem_ || (!fieldProblems_[kDtIni] && !fieldProblems_[kDtFin])) && fieldValue(kDtIni).size() == 8 &&
-        fieldValue(kDtFin).size() == 8)
-      setFilePeriod(fieldValue(kDtIni), fieldValue(kDtFin));
+    static constexpr int kDtIni = fieldIndex("0000", "DT_INI"), kDtFin = fieldIndex("0000", "DT_FIN");
+    static_assert(kDtIni >= 0 && kDtFin >= 0);
+    const std::string_view from = line.value(kDtIni), to = line.value(kDtFin);
+    if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 && to.size() == 8)
+      setFilePeriod(from, to);
     verdicts_.clear();
   }
-  if (fields) ok = checkValues(function, args, where) && ok;
-  commit(fn.record, direction, lineCount);
+  if (fields) ok = checkValues(function, args, where, line) && ok;
+  commit(fn.record, direction, lineCount, line);
   return ok && !file_.ioFailed ? 0 : -1;
 }
 
