@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "coded_fields.h"
 #include "data_file.h"
 #include "error_file.h"
 #include "fields.h"
@@ -44,54 +45,6 @@ constexpr auto kFieldCounts = [] {
   return counts;
 }();
 
-// The coded fields of each record function, judged by validators once the line is well formed:
-// the field, its validator in kValueChecks and the field whose value is the validator's second
-// argument (-1 for none), in the order of the fields.
-struct CodedField {
-  std::uint8_t field;
-  std::uint8_t check;
-  std::int16_t second;
-};
-
-constexpr std::uint8_t checkOf(const RecordFunction& fn, std::size_t i) {
-  return static_cast<int>(i) == fn.checkedField ? fn.check : kFields[kShapes[fn.shape].firstField + i].valueCheck;
-}
-
-constexpr std::size_t countCodedFields() {
-  std::size_t n = 0;
-  for (const RecordFunction& fn : kRecordFunctions)
-    for (std::size_t i = 0; i < kShapes[fn.shape].fieldCount; ++i) n += checkOf(fn, i) ? 1 : 0;
-  return n;
-}
-
-struct CodedFields {
-  std::array<CodedField, countCodedFields()> fields{};
-  std::array<std::uint16_t, std::size(kRecordFunctions) + 1> first{};  // of each function in `fields`
-};
-
-constexpr CodedFields kCodedFields = [] {
-  CodedFields t;
-  std::size_t n = 0;
-  for (std::size_t f = 0; f < std::size(kRecordFunctions); ++f) {
-    const RecordFunction& fn = kRecordFunctions[f];
-    const Shape& shape = kShapes[fn.shape];
-    t.first[f] = static_cast<std::uint16_t>(n);
-    for (std::size_t i = 0; i < shape.fieldCount; ++i) {
-      const std::uint8_t c = checkOf(fn, i);
-      if (!c) continue;
-      std::int16_t second = -1;
-      if (kValueChecks[c].second)
-        for (std::size_t j = 0; j < shape.fieldCount; ++j)
-          if (std::string_view(kFields[shape.firstField + j].name) == kValueChecks[c].second)
-            second = static_cast<std::int16_t>(j);
-      t.fields[n++] = {static_cast<std::uint8_t>(i), c, second};
-    }
-  }
-  t.first[std::size(kRecordFunctions)] = static_cast<std::uint16_t>(n);
-  return t;
-}();
-static_assert(kMaxFields <= UINT8_MAX && std::size(kValueChecks) <= UINT8_MAX + 1);
-
 static_assert(VerdictCache::kReadable <= kSlack);
 
 class Writer {
@@ -113,6 +66,11 @@ class Writer {
   std::int32_t closeFile();
   std::int32_t recordLocked(std::size_t function, std::initializer_list<esc::Text> args);
   void internalError(std::string_view caller, const char* what) noexcept;
+  // Runs one call of the library under the writer's lock: a failure raised inside is told in the
+  // error file under `caller`, `onFailure` tidies up, and the call answers `failed`.
+  template <class Result, class Call, class OnFailure = void (*)()>
+  Result guarded(
+      std::string_view caller, Result failed, Call&& call, OnFailure&& onFailure = [] {}) noexcept;
   void endCall();
 
   Direction directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const;
@@ -172,6 +130,27 @@ void Writer::internalError(std::string_view caller, const char* what) noexcept {
   }
 }
 
+template <class Result, class Call, class OnFailure>
+Result Writer::guarded(std::string_view caller, Result failed, Call&& call, OnFailure&& onFailure) noexcept {
+  try {
+    std::lock_guard lock(mutex_);
+    Result result = failed;
+    try {
+      result = call();
+    } catch (const std::exception& e) {
+      internalError(caller, e.what());
+      onFailure();
+    } catch (...) {
+      internalError(caller, nullptr);
+      onFailure();
+    }
+    endCall();
+    return result;
+  } catch (...) {
+    return failed;
+  }
+}
+
 void Writer::endCall() {
   // Whatever the call told is on disk when it returns, with the lines it concerns.
   if (logged_) {
@@ -186,25 +165,12 @@ void Writer::endCall() {
 // Opening and closing the file.
 
 std::int32_t Writer::start(esc::Text outputDir, esc::Text inputDir) noexcept {
-  try {
-    std::lock_guard lock(mutex_);
-    std::int32_t result = -1;
-    try {
-      result = startLocked(outputDir, inputDir);
-    } catch (const std::exception& e) {
-      internalError("Inicia_SPED", e.what());
-      file_ = FileState{};
-      data_.close();
-    } catch (...) {
-      internalError("Inicia_SPED", nullptr);
-      file_ = FileState{};
-      data_.close();
-    }
-    endCall();
-    return result;
-  } catch (...) {
-    return -1;
-  }
+  return guarded(
+      "Inicia_SPED", -1, [&] { return startLocked(outputDir, inputDir); },
+      [&] {
+        file_ = FileState{};
+        data_.close();
+      });
 }
 
 std::string Writer::abandon(std::string_view caller) {
@@ -259,21 +225,7 @@ std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
 }
 
 std::int32_t Writer::finish() noexcept {
-  try {
-    std::lock_guard lock(mutex_);
-    std::int32_t result = -1;
-    try {
-      result = finishLocked();
-    } catch (const std::exception& e) {
-      internalError("Finaliza_SPED", e.what());
-    } catch (...) {
-      internalError("Finaliza_SPED", nullptr);
-    }
-    endCall();
-    return result;
-  } catch (...) {
-    return -1;
-  }
+  return guarded("Finaliza_SPED", -1, [&] { return finishLocked(); });
 }
 
 std::int32_t Writer::finishLocked() {
@@ -364,22 +316,8 @@ char* Writer::lineSpace(std::size_t bound, bool placed, Line& line) {
 }
 
 std::int32_t Writer::record(std::size_t function, std::initializer_list<esc::Text> args) noexcept {
-  try {
-    std::lock_guard lock(mutex_);
-    std::int32_t result = -1;
-    const char* name = function < std::size(kRecordFunctions) ? kRecordFunctions[function].name : "Registro";
-    try {
-      result = recordLocked(function, args);
-    } catch (const std::exception& e) {
-      internalError(name, e.what());
-    } catch (...) {
-      internalError(name, nullptr);
-    }
-    endCall();
-    return result;
-  } catch (...) {
-    return -1;
-  }
+  const char* name = function < std::size(kRecordFunctions) ? kRecordFunctions[function].name : "Registro";
+  return guarded(name, -1, [&] { return recordLocked(function, args); });
 }
 
 Direction Writer::directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const {
@@ -457,34 +395,17 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
 
 bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where,
                          const Line& line) {
-  bool ok = true;
-  const CodedField* coded = kCodedFields.fields.data() + kCodedFields.first[function];
-  const CodedField* const last = kCodedFields.fields.data() + kCodedFields.first[function + 1];
-  // The fields absent from this layout version come last.
-  for (; coded != last && coded->field < line.fieldCount; ++coded) {
-    const std::size_t i = coded->field;
-    if (line.anyProblem && line.problems[i]) continue;  // a value of the wrong form is told about already
-    const std::string_view value = line.value(i);
-    if (value.empty()) continue;
-    const auto j = static_cast<std::size_t>(coded->second);
-    const std::string_view second = coded->second >= 0 && j < line.fieldCount ? line.value(j) : std::string_view();
-    if (verdicts_.judge(coded->check, value, second)) continue;
-    ok = false;
-    refuseValue(function, *coded, args, where, second, line);
-  }
-  return ok;
+  return checkCodedFields(function, line, verdicts_, [&](const CodedField& coded, std::string_view second) {
+    refuseValue(function, coded, args, where, second, line);
+  });
 }
 
 void Writer::refuseValue(std::size_t function, const CodedField& coded, std::initializer_list<esc::Text> args,
                          const Where& where, std::string_view second, const Line& line) {
   const std::size_t i = coded.field;
   const Field& f = kFields[kShapes[kRecordFunctions[function].shape].firstField + i];
-  const ValueCheck& check = kValueChecks[coded.check];
-  const std::string_view value = line.value(i);
-  const std::string_view validator = nameOf(validatorFor(check, value));
   const std::string_view raw = i < args.size() ? esc::bytes(args.begin()[i]) : std::string_view();
-  addError(fieldHead(where, i, f, raw) + cp("valor recusado pela validação " + std::string(validator)) +
-           (check.second ? " (" + std::string(check.second) + " " + showValue(second) + ")" : std::string()) + ".");
+  addError(fieldHead(where, i, f, raw) + refusalOf(coded, line.value(i), second));
 }
 
 // COD_VER decides the form of every later record.
@@ -581,60 +502,39 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
 // Validators.
 
 std::uint8_t Writer::validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept {
-  try {
-    std::lock_guard lock(mutex_);
-    std::uint8_t verdict = 0;
-    try {
-      verdict = escrivania::validate(validator, args);
-    } catch (const std::exception& e) {
-      internalError(nameOf(validator), e.what());
-    } catch (...) {
-      internalError(nameOf(validator), nullptr);
-    }
-    endCall();
-    return verdict;
-  } catch (...) {
-    return 0;
-  }
+  return guarded(nameOf(validator), std::uint8_t{0}, [&] { return escrivania::validate(validator, args); });
 }
 
-Writer& writer() {
-  static Writer w;
-  return w;
+// The writer, made at the first call; null while it cannot be made (out of memory).
+Writer* writer() noexcept {
+  try {
+    static Writer w;
+    return &w;
+  } catch (...) {
+    return nullptr;
+  }
 }
 
 }  // namespace
 
 std::int32_t start(esc::Text outputDir, esc::Text inputDir) noexcept {
-  try {
-    return writer().start(outputDir, inputDir);
-  } catch (...) {
-    return -1;
-  }
+  Writer* w = writer();
+  return w ? w->start(outputDir, inputDir) : -1;
 }
 
 std::int32_t finish() noexcept {
-  try {
-    return writer().finish();
-  } catch (...) {
-    return -1;
-  }
+  Writer* w = writer();
+  return w ? w->finish() : -1;
 }
 
 std::int32_t writeRecord(std::size_t function, std::initializer_list<esc::Text> args) noexcept {
-  try {
-    return writer().record(function, args);
-  } catch (...) {
-    return -1;
-  }
+  Writer* w = writer();
+  return w ? w->record(function, args) : -1;
 }
 
 std::uint8_t validateSerialised(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept {
-  try {
-    return writer().validate(validator, args);
-  } catch (...) {
-    return 0;
-  }
+  Writer* w = writer();
+  return w ? w->validate(validator, args) : 0;
 }
 
 }  // namespace escrivania

@@ -1,0 +1,91 @@
+// The coded fields of each record function, as tables derived from the layout at compile time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "layout.h"
+#include "record_line.h"
+#include "verdict_cache.h"
+
+namespace escrivania {
+
+// The coded fields of each record function, judged by validators once the line is well formed:
+// the field, its validator in kValueChecks and the field whose value is the validator's second
+// argument (-1 for none), in the order of the fields.
+struct CodedField {
+  std::uint8_t field;
+  std::uint8_t check;
+  std::int16_t second;
+};
+
+constexpr std::uint8_t checkOf(const layout::RecordFunction& fn, std::size_t i) {
+  return static_cast<int>(i) == fn.checkedField ? fn.check
+                                                : layout::kFields[layout::kShapes[fn.shape].firstField + i].valueCheck;
+}
+
+constexpr std::size_t countCodedFields() {
+  std::size_t n = 0;
+  for (const layout::RecordFunction& fn : layout::kRecordFunctions)
+    for (std::size_t i = 0; i < layout::kShapes[fn.shape].fieldCount; ++i) n += checkOf(fn, i) ? 1 : 0;
+  return n;
+}
+
+struct CodedFields {
+  std::array<CodedField, countCodedFields()> fields{};
+  std::array<std::uint16_t, std::size(layout::kRecordFunctions) + 1> first{};  // of each function in `fields`
+};
+
+inline constexpr CodedFields kCodedFields = [] {
+  CodedFields t;
+  std::size_t n = 0;
+  for (std::size_t f = 0; f < std::size(layout::kRecordFunctions); ++f) {
+    const layout::RecordFunction& fn = layout::kRecordFunctions[f];
+    const layout::Shape& shape = layout::kShapes[fn.shape];
+    t.first[f] = static_cast<std::uint16_t>(n);
+    for (std::size_t i = 0; i < shape.fieldCount; ++i) {
+      const std::uint8_t c = checkOf(fn, i);
+      if (!c) continue;
+      std::int16_t second = -1;
+      if (layout::kValueChecks[c].second)
+        for (std::size_t j = 0; j < shape.fieldCount; ++j)
+          if (std::string_view(layout::kFields[shape.firstField + j].name) == layout::kValueChecks[c].second)
+            second = static_cast<std::int16_t>(j);
+      t.fields[n++] = {static_cast<std::uint8_t>(i), c, second};
+    }
+  }
+  t.first[std::size(layout::kRecordFunctions)] = static_cast<std::uint16_t>(n);
+  return t;
+}();
+static_assert(kMaxFields <= UINT8_MAX && std::size(layout::kValueChecks) <= UINT8_MAX + 1);
+
+// Judges the coded fields of the record function's well-formed line by their validators, through
+// the verdicts given before; refuse(coded, second) for each value refused, with the value of the
+// field the validator also read. True when every one passes.
+template <class Refuse>
+bool checkCodedFields(std::size_t function, const Line& line, VerdictCache& verdicts, Refuse&& refuse) {
+  bool ok = true;
+  const CodedField* coded = kCodedFields.fields.data() + kCodedFields.first[function];
+  const CodedField* const last = kCodedFields.fields.data() + kCodedFields.first[function + 1];
+  // The fields absent from this layout version come last.
+  for (; coded != last && coded->field < line.fieldCount; ++coded) {
+    const std::size_t i = coded->field;
+    if (line.anyProblem && line.problems[i]) continue;  // a value of the wrong form is told about already
+    const std::string_view value = line.value(i);
+    if (value.empty()) continue;
+    const auto j = static_cast<std::size_t>(coded->second);
+    const std::string_view second = coded->second >= 0 && j < line.fieldCount ? line.value(j) : std::string_view();
+    if (verdicts.judge(coded->check, value, second)) continue;
+    ok = false;
+    refuse(*coded, second);
+  }
+  return ok;
+}
+
+// Why a coded field's value was refused (Windows-1252), to follow the head of its error line.
+std::string refusalOf(const CodedField& coded, std::string_view value, std::string_view second);
+
+}  // namespace escrivania
