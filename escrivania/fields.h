@@ -371,26 +371,24 @@ inline __m128i loadValueBlock(const char* p) {
 #endif
 }
 
-// Copies n < 16 bytes from src to dst, reading none past src[n - 1]; may write up to dst[15].
+// Copies the first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word).
+template <class Word>
+inline void copyEnds(char* dst, const char* src, std::size_t n) {
+  Word head, tail;
+  std::memcpy(&head, src, sizeof(Word));
+  std::memcpy(&tail, src + n - sizeof(Word), sizeof(Word));
+  std::memcpy(dst, &head, sizeof(Word));
+  std::memcpy(dst + n - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Copies n < 16 bytes from src to dst, reading none past src[n - 1].
 inline void copyShort(char* dst, const char* src, std::size_t n) {
   if (n >= 8) {
-    std::uint64_t head, tail;
-    std::memcpy(&head, src, 8);
-    std::memcpy(&tail, src + n - 8, 8);
-    std::memcpy(dst, &head, 8);
-    std::memcpy(dst + n - 8, &tail, 8);
+    copyEnds<std::uint64_t>(dst, src, n);
   } else if (n >= 4) {
-    std::uint32_t head, tail;
-    std::memcpy(&head, src, 4);
-    std::memcpy(&tail, src + n - 4, 4);
-    std::memcpy(dst, &head, 4);
-    std::memcpy(dst + n - 4, &tail, 4);
+    copyEnds<std::uint32_t>(dst, src, n);
   } else if (n >= 2) {
-    std::uint16_t head, tail;
-    std::memcpy(&head, src, 2);
-    std::memcpy(&tail, src + n - 2, 2);
-    std::memcpy(dst, &head, 2);
-    std::memcpy(dst + n - 2, &tail, 2);
+    copyEnds<std::uint16_t>(dst, src, n);
   } else if (n == 1) {
     dst[0] = src[0];
   }
