@@ -72,10 +72,14 @@ bool formLineQuickly(const Record& rec, const Shape& own, std::size_t count, con
 
 Voided voidedForm(const Record& rec, const Shape& own, std::size_t count, std::initializer_list<esc::Text> args,
                   const FieldPlan* usual, FieldPlan* plans) {
-  const auto index = static_cast<int>(&rec - kRecords);  // every record call asks: no text compared
-  if (std::none_of(std::begin(kVoidedForms), std::end(kVoidedForms),
-                   [&](const VoidedForm& f) { return f.record == index; }))
-    return {};
+  // Every record call asks: one look in a table by record, no text compared.
+  static constexpr auto kHasVoidedForms = [] {
+    std::array<bool, kRecordCount> has{};
+    for (const VoidedForm& f : kVoidedForms) has[static_cast<std::size_t>(f.record)] = true;
+    return has;
+  }();
+  const auto index = static_cast<int>(&rec - kRecords);
+  if (!kHasVoidedForms[static_cast<std::size_t>(index)]) return {};
   const std::span<const Field> fields = fieldsOf(own).first(count);
   const auto codSit =
       std::find_if(fields.begin(), fields.end(), [](const Field& f) { return std::string_view(f.name) == "COD_SIT"; });

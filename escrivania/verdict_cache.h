@@ -24,7 +24,7 @@ class VerdictCache {
   // The value lies in a buffer with kReadable bytes after its start.
   static constexpr std::size_t kReadable = 24;
 
-  bool judge(std::uint8_t check, std::string_view value, std::string_view second) {
+  [[gnu::always_inline]] bool judge(std::uint8_t check, std::string_view value, std::string_view second) {
     const std::size_t n = value.size();
     if (n <= 8 && second.empty()) {  // most codes: one word
       std::uint64_t word;
