@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "basics.h"
+#include "value_blocks.h"
 
 namespace escrivania {
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basics.h"
+#include "value_blocks.h"
 
 namespace escrivania {
 

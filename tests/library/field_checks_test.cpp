@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fields.h"
+#include "value_blocks.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>

@@ -1,0 +1,314 @@
+// Values copied and judged 16 bytes at a time: the SSE2 classes of a block's bytes, values read
+// through the aligned blocks that hold them, the one-pass line and the one-block copy of a field.
+// Included only where values are copied (fields.cpp, record_line.cpp and the test of this code):
+// the feature macros below decide how.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#include <emmintrin.h>
+#define ESC_SSE2 1
+#endif
+
+#include "fields.h"
+
+namespace escrivania {
+
+// Bit i of each mask tells about byte i of a block of 16.
+struct Chunk {
+  std::uint32_t end;      // zero bytes
+  std::uint32_t digit;    // '0' to '9'
+  std::uint32_t comma;    // ','
+  std::uint32_t unusual;  // control characters (isControl) and '|'
+  std::uint32_t space;    // ' '
+};
+
+// Copies the 16 bytes at src to dst and classifies them, one at a time.
+inline Chunk copyChunkPortable(char* dst, const char* src) {
+  Chunk c{};
+  for (unsigned i = 0; i < 16; ++i) {
+    const auto b = static_cast<unsigned char>(src[i]);
+    dst[i] = src[i];
+    c.end |= static_cast<std::uint32_t>(b == 0) << i;
+    c.digit |= static_cast<std::uint32_t>(b >= '0' && b <= '9') << i;
+    c.comma |= static_cast<std::uint32_t>(b == ',') << i;
+    c.unusual |= static_cast<std::uint32_t>(isControl(b) || b == '|') << i;
+    c.space |= static_cast<std::uint32_t>(b == ' ') << i;
+  }
+  return c;
+}
+
+#ifdef ESC_SSE2
+namespace sse2 {
+inline std::uint32_t mask(__m128i m) { return static_cast<std::uint32_t>(_mm_movemask_epi8(m)); }
+inline std::uint32_t ends(__m128i v) { return mask(_mm_cmpeq_epi8(v, _mm_setzero_si128())); }
+// Each byte of the block that is a digit, as 0xFF.
+inline __m128i digitBytes(__m128i v) {
+  const __m128i shifted = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(9)), shifted);
+}
+inline __m128i commaBytes(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(',')); }
+inline __m128i byteIs(__m128i v, int b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b))); }
+// Control characters (isControl) and '|'.
+inline __m128i unusualBytes(__m128i v) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  // 0x8D and 0x8F differ in one bit.
+  const __m128i unassigned =
+      _mm_or_si128(_mm_or_si128(byteIs(v, 0x81), byteIs(v, 0x90)),
+                   _mm_or_si128(byteIs(v, 0x9D), byteIs(_mm_or_si128(v, _mm_set1_epi8(2)), 0x8F)));
+  return _mm_or_si128(_mm_or_si128(control, unassigned), _mm_or_si128(byteIs(v, 0x7F), byteIs(v, '|')));
+}
+inline std::uint32_t digits(__m128i v) { return mask(digitBytes(v)); }
+inline std::uint32_t commas(__m128i v) { return mask(commaBytes(v)); }
+inline std::uint32_t spaces(__m128i v) { return mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))); }
+inline std::uint32_t unusual(__m128i v) { return mask(unusualBytes(v)); }
+inline Chunk classify(__m128i v) { return {ends(v), digits(v), commas(v), unusual(v), spaces(v)}; }
+}  // namespace sse2
+#endif
+
+// The same, all 16 at once where the processor can.
+inline Chunk copyChunk(char* dst, const char* src) {
+#ifdef ESC_SSE2
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+  return sse2::classify(v);
+#else
+  return copyChunkPortable(dst, src);
+#endif
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define ESC_CHECKED_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(hwaddress_sanitizer)
+#define ESC_CHECKED_MEMORY 1
+#endif
+#endif
+
+// Without SSE2 (the 32-bit Windows build), a value is read in unaligned blocks of 16 bytes that may
+// go past its zero byte (those bytes are then ignored) but never into the next page of memory, so
+// it cannot fault. Builds that check every memory access read values only up to their zero.
+#if !defined(ESC_CHECKED_MEMORY) && !defined(ESC_SSE2)
+inline constexpr std::uintptr_t kPageSize = 4096;
+inline bool blockReadable(const char* p) {
+  return (reinterpret_cast<std::uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - 16;
+}
+#endif
+
+struct CopiedField {
+  std::uint32_t problems;
+  std::size_t length;  // of the normalised value written at `out`
+  bool fits;           // false when the value passed was longer than `room`
+};
+
+// The outcome of checkInPlace for a value v[0..n) already copied (empty when n is 0).
+CopiedField checkCopied(const FieldPlan& plan, char* v, std::size_t n);
+
+// Copies the zero-ended value (null: empty) to out[0..room), normalises it and checks it against
+// the field, with the outcome of checkInPlace: block by block, near the end of a page or of the
+// room too.
+CopiedField copyFieldInBlocks(const FieldPlan& plan, const char* value, char* out, std::size_t room);
+
+#if defined(ESC_SSE2) && !defined(ESC_CHECKED_MEMORY)
+// Values are read a block of 16 bytes at a time, past their end.
+#define ESC_BLOCK_VALUES 1
+#endif
+
+#ifdef ESC_SSE2
+// Whether a value shorter than 16 bytes, held in v (its zero byte the lowest bit of `end`), passes
+// the plan in that direction as it is: no change to make, no problem to tell.
+inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
+  // Bits past the zero may stand for bytes of no meaning: only the count of zeros below the first
+  // set bit is taken from `end`, so that nothing depends on them.
+  const auto n = static_cast<std::uint32_t>(std::countr_zero(end));
+  const auto maskOf = [&](auto c) __attribute__((always_inline)) {
+    if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
+    if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
+    if constexpr (c() == ByteClass::Unusual) return sse2::unusual(v);
+  };
+  const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
+  return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
+         shortLengthPasses(plan, n);
+}
+#endif
+
+#ifdef ESC_SSE2
+// ---------------------------------------------------------------------------------------------
+// Forming a whole line in one pass.
+//
+// Most lines need nothing but copying: every value short, already in its normal form and right for
+// its field. formQuickly writes such a line in one tight pass that can only accept. At the first
+// value that needs a change, a closer look or an error report it gives up, and the line is formed
+// field by field (copyField) instead, which decides.
+
+// A field's plan as that pass reads it.
+struct LinePlan {
+  std::uint16_t lengths;  // bit n (n < 16): a value of n characters may pass (bit 0: left empty)
+  QuickKind kind;         // None: only an empty value may pass
+  std::uint8_t decimals;
+};
+
+constexpr LinePlan linePlanOf(const FieldPlan& plan) {
+  LinePlan p{plan.presence == layout::Presence::Required ? std::uint16_t{0} : std::uint16_t{1}, plan.kind,
+             plan.decimals};
+  for (std::uint16_t n = 1; n < 16; ++n)
+    if (plan.kind != QuickKind::None && lengthPasses(plan, n)) p.lengths |= static_cast<std::uint16_t>(1u << n);
+  return p;
+}
+
+// The line plans of every field by the direction of its record, as kFieldPlans.
+inline constexpr auto kLinePlans = [] {
+  std::array<std::array<LinePlan, std::size(layout::kFields)>, 3> plans{};
+  for (std::size_t side = 0; side < 3; ++side)
+    for (std::size_t i = 0; i < std::size(layout::kFields); ++i) plans[side][i] = linePlanOf(kFieldPlans[side][i]);
+  return plans;
+}();
+
+// The first 16 bytes of a value at p, up to its zero byte at least (bytes after it are of no
+// meaning): through aligned blocks, which never reach into another page, or, in builds that check
+// every memory access, byte by byte up to the zero.
+__m128i loadValueBlockSlowly(const char* p);
+inline __m128i loadValueBlock(const char* p) {
+#ifdef ESC_CHECKED_MEMORY
+  return loadValueBlockSlowly(p);
+#else
+  // Aligned loads only: an aligned block never reaches into another page, and memory checkers take
+  // the bytes of it that lie past the value's end as loaded but undefined, which nothing uses.
+  const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
+  const auto* base = reinterpret_cast<const __m128i*>(p - skip);
+  const __m128i first = _mm_load_si128(base);
+  if (skip == 0) return first;
+  alignas(16) char block[32];
+  _mm_store_si128(reinterpret_cast<__m128i*>(block), first);
+  const __m128i next = (sse2::ends(first) >> skip) == 0 ? _mm_load_si128(base + 1) : _mm_setzero_si128();
+  _mm_store_si128(reinterpret_cast<__m128i*>(block + 16), next);
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + skip));
+#endif
+}
+
+// Copies the first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word).
+template <class Word>
+inline void copyEnds(char* dst, const char* src, std::size_t n) {
+  Word head, tail;
+  std::memcpy(&head, src, sizeof(Word));
+  std::memcpy(&tail, src + n - sizeof(Word), sizeof(Word));
+  std::memcpy(dst, &head, sizeof(Word));
+  std::memcpy(dst + n - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Copies n < 16 bytes from src to dst, reading none past src[n - 1].
+inline void copyShort(char* dst, const char* src, std::size_t n) {
+  if (n >= 8) {
+    copyEnds<std::uint64_t>(dst, src, n);
+  } else if (n >= 4) {
+    copyEnds<std::uint32_t>(dst, src, n);
+  } else if (n >= 2) {
+    copyEnds<std::uint16_t>(dst, src, n);
+  } else if (n == 1) {
+    dst[0] = src[0];
+  }
+}
+
+// Writes the values (null: empty) of the fields with these plans into line[at..): each value, then
+// '|'. Returns where the fields end, when every value passes its field as it is: the line needs no
+// change and has nothing to tell. Returns 0 when some value needs the exact way; the bytes written
+// are then to be formed again. starts[i]: where field i begins; starts[count]: where the fields end.
+// Writes nothing at or past line[room - 2], which is kept for the line's CR LF.
+inline std::size_t formQuickly(const LinePlan* plans, const char* const* values, std::size_t count, char* line,
+                               std::size_t at, std::size_t room, std::size_t* starts) {
+  // Each value passing takes at most one block of 16 bytes, with its '|'.
+  if (room < at + 2 || (room - 2 - at) / 16 < count) return 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    starts[i] = at;
+    const LinePlan& plan = plans[i];
+    const char* const p = values[i];
+    if (p == nullptr) {
+      if (!(plan.lengths & 1u)) return 0;
+      line[at++] = '|';
+      continue;
+    }
+    // The value is seen through the aligned blocks that hold it, never read past its zero.
+#ifdef ESC_CHECKED_MEMORY
+    constexpr std::size_t skip = 0;
+    const __m128i a = loadValueBlockSlowly(p);
+#else
+    const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
+    const auto* base = reinterpret_cast<const __m128i*>(p - skip);
+    const __m128i a = _mm_load_si128(base);
+#endif
+    std::uint32_t end = sse2::ends(a) >> skip;
+    const bool runsOn = end == 0;  // into the next block
+    __m128i b = a;
+    if (runsOn) {
+#ifdef ESC_CHECKED_MEMORY
+      return 0;  // 16 bytes or more
+#else
+      b = _mm_load_si128(base + 1);
+      end = sse2::ends(b) << (16 - skip);
+#endif
+    }
+    const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
+    if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
+    // Bit i of a class of the blocks, for byte p[i].
+    const auto maskOf = [&](auto c) __attribute__((always_inline)) {
+      const auto classOf = [c](__m128i v) __attribute__((always_inline)) {
+        if constexpr (c() == ByteClass::Digit) return sse2::digitBytes(v);
+        if constexpr (c() == ByteClass::Comma) return sse2::commaBytes(v);
+        if constexpr (c() == ByteClass::Unusual) return sse2::unusualBytes(v);
+      };
+      std::uint32_t m = sse2::mask(classOf(a));
+      if (runsOn) m |= sse2::mask(classOf(b)) << 16;
+      return m >> skip;
+    };
+    const auto edgeSpace = [&]() __attribute__((always_inline)) { return p[0] == ' ' || p[n - 1] == ' '; };
+    if (!passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace)) return 0;
+    copyShort(line + at, p, n);
+    line[at + n] = '|';
+    at += n + 1;
+  }
+  starts[count] = at;
+  return at;
+}
+#endif
+
+// Copies the zero-ended value (null: empty) of a field to out[0..room), normalises it and checks it
+// against the field's plan, with the outcome of checkInPlace: its length and problems. False when
+// the value passed is longer than `room`. `block`: room is at least 16.
+inline bool copyField(const FieldPlan& plan, const char* value, char* out, std::size_t room, bool block,
+                      std::size_t& length, std::uint32_t& problems) {
+  if (value == nullptr) {
+    length = 0;
+    problems = plan.empty;
+    return true;
+  }
+#ifdef ESC_BLOCK_VALUES
+  // The usual value, shorter than 16 bytes: copied and judged in one block.
+  if (block) {
+    const __m128i v = loadValueBlock(value);
+    if (const std::uint32_t end = sse2::ends(v)) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+      length = static_cast<std::size_t>(std::countr_zero(end));
+      problems = 0;
+      if (quickPasses(plan, v, end)) return true;
+      const CopiedField r = checkCopied(plan, out, length);
+      length = r.length;
+      problems = r.problems;
+      return true;
+    }
+  }
+#else
+  (void)block;
+#endif
+  const CopiedField r = copyFieldInBlocks(plan, value, out, room);
+  length = r.length;
+  problems = r.problems;
+  return r.fits;
+}
+
+}  // namespace escrivania
