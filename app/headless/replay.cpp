@@ -19,6 +19,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "callables.h"
 #include "escrivania.h"
 #include "guard.h"
 #include "runner.h"
@@ -33,31 +34,10 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The record functions, callable by name with an array of texts (as many as each takes).
 
-template <auto F, std::size_t... I>
-std::int32_t invoke([[maybe_unused]] const esc::Text* a, std::index_sequence<I...>) {
-  return static_cast<std::int32_t>(F(a[I]...));
-}
-
-struct RecordCall {
-  std::string_view name;
-  std::size_t argc;
-  std::int32_t (*call)(const esc::Text* args);
-};
-
-constexpr RecordCall kRecordCalls[] = {
-#define ESC_RECORD(fn, n) \
-  RecordCall{#fn, n, [](const esc::Text* a) { return invoke<&fn>(a, std::make_index_sequence<n>{}); }},
-#include "functions.def"
-};
-
-constexpr const RecordCall* findCall(std::string_view name) {
-  for (const RecordCall& c : kRecordCalls)
-    if (c.name == name) return &c;
-  return nullptr;
-}
+using RecordCall = esc::Callable;
 
 constexpr const RecordCall* findPlain(std::string_view record) {
-  for (const RecordCall& c : kRecordCalls)
+  for (const RecordCall& c : esc::kCallables)
     if (c.name.size() == 12 && c.name.starts_with("Registro") && c.name.substr(8) == record) return &c;
   return nullptr;
 }
@@ -86,7 +66,7 @@ constexpr DatedForm kDatedForms[] = {
 
 constexpr bool datedFormsExist() {
   for (const DatedForm& d : kDatedForms)
-    if (!findCall(d.function) || !findPlain(d.record)) return false;
+    if (!esc::findCallable(d.function) || !findPlain(d.record)) return false;
   return true;
 }
 static_assert(datedFormsExist(), "every dated form and its plain form are library functions");
@@ -108,11 +88,11 @@ const std::unordered_map<std::uint32_t, Target>& targets() {
   static const std::unordered_map<std::uint32_t, Target> map = [] {
     std::unordered_map<std::uint32_t, Target> m;
     constexpr std::string_view kPrefix = "Registro";
-    for (const RecordCall& c : kRecordCalls)
+    for (const RecordCall& c : esc::kCallables)
       if (c.name.size() == kPrefix.size() + 4) m[codeKey(c.name.substr(kPrefix.size()))].plain = &c;
     for (const DatedForm& d : kDatedForms) {
       Target& t = m[codeKey(d.record)];
-      t.dated = findCall(d.function);
+      t.dated = esc::findCallable(d.function);
       t.form = &d;
     }
     return m;

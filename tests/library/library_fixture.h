@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <deque>
 
-#include "calls.h"
+#include "callables.h"
 #include "escrivania.h"
 #include "support.h"
 
 namespace libtest {
+
+using esc::Callable;
+using esc::findCallable;
+using esc::kCallables;
 
 // A case's description as a test name.
 inline std::string testName(std::string_view what) {
@@ -48,8 +52,8 @@ class LibraryTest : public ::testing::Test {
       ADD_FAILURE() << "no function " << function;
       return -2;
     }
-    EXPECT_LE(args.size(), static_cast<std::size_t>(c->argc)) << function;
-    std::vector<esc::Text> texts(static_cast<std::size_t>(c->argc) + 1, nullptr);
+    EXPECT_LE(args.size(), c->argc) << function;
+    std::vector<esc::Text> texts(c->argc + 1, nullptr);
     for (std::size_t i = 0; i < args.size() && i < texts.size(); ++i) texts[i] = text(args[i]);
     return c->call(texts.data());
   }

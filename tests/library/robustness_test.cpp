@@ -53,7 +53,7 @@ TEST_F(Robustness, EveryRecordFunctionAnswersAnyArgumentsAndExplainsRefusals) {
   ASSERT_EQ(start(), 0);
   callEveryRecordFunction(*this, errorFile, [&](const Callable& c) {
     std::vector<esc::Text> args;
-    for (int i = 0; i < c.argc; ++i) args.push_back(text(randomBytes(rng, rng() % 40)));
+    for (std::size_t i = 0; i < c.argc; ++i) args.push_back(text(randomBytes(rng, rng() % 40)));
     return args;
   });
   ASSERT_EQ(start(), 0);
@@ -80,7 +80,7 @@ TEST_F(Robustness, ValidatorsAnswerAnyArguments) {
     std::vector<esc::Text> none(static_cast<std::size_t>(c.argc) + 1, nullptr);
     c.call(none.data());
     std::vector<esc::Text> odd;
-    for (int i = 0; i <= c.argc; ++i) odd.push_back(text(randomBytes(rng, rng() % 20)));
+    for (std::size_t i = 0; i <= c.argc; ++i) odd.push_back(text(randomBytes(rng, rng() % 20)));
     c.call(odd.data());
     std::vector<esc::Text> huge(static_cast<std::size_t>(c.argc) + 1, big.get());
     c.call(huge.data());

@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "calls.h"
+#include "callables.h"
 #include "support.h"
 
 namespace {
 
 using namespace libtest;
+using namespace esc;
 
 constexpr std::int64_t kItemsPerDocument = 100;
 

@@ -9,12 +9,13 @@
 
 #include <deque>
 
-#include "calls.h"
+#include "callables.h"
 #include "support.h"
 
 namespace {
 
 using namespace libtest;
+using namespace esc;
 
 // Reference files cut down to a few codes (those of the valid records among them), so that the
 // many starts of a fuzzing run stay quick.

@@ -1,4 +1,5 @@
-// Every exported function of the library, callable by name with an array of texts.
+// Every exported function of the library, callable by name with an array of texts (through the
+// load-time import, so any compatible library answers).
 #pragma once
 
 #include <array>
@@ -9,7 +10,7 @@
 #include "escrivania.h"
 #include "function_table.h"
 
-namespace libtest {
+namespace esc {
 
 template <auto F, std::size_t... I>
 std::int32_t invoke([[maybe_unused]] const esc::Text* args, std::index_sequence<I...>) {
@@ -18,8 +19,8 @@ std::int32_t invoke([[maybe_unused]] const esc::Text* args, std::index_sequence<
 
 struct Callable {
   std::string_view name;
-  esc::FunctionKind kind;
-  int argc;
+  FunctionKind kind;
+  std::size_t argc;
   std::int32_t (*call)(const esc::Text* args);  // reads argc texts
 };
 
@@ -27,13 +28,13 @@ struct Callable {
 inline constexpr Callable kCallables[] = {
 #define ESC_CALLABLE(fn, n, kind) \
   Callable{#fn, kind, n, [](const esc::Text* a) { return invoke<&fn>(a, std::make_index_sequence<n>{}); }},
-#define ESC_RECORD(fn, n) ESC_CALLABLE(fn, n, esc::FunctionKind::Record)
-#define ESC_VALIDATOR(fn, n) ESC_CALLABLE(fn, n, esc::FunctionKind::Validator)
-#define ESC_CONTROL(fn, n) ESC_CALLABLE(fn, n, esc::FunctionKind::Control)
+#define ESC_RECORD(fn, n) ESC_CALLABLE(fn, n, FunctionKind::Record)
+#define ESC_VALIDATOR(fn, n) ESC_CALLABLE(fn, n, FunctionKind::Validator)
+#define ESC_CONTROL(fn, n) ESC_CALLABLE(fn, n, FunctionKind::Control)
 #include "functions.def"
 #undef ESC_CALLABLE
 };
-static_assert(std::size(kCallables) == std::size(esc::kFunctions));
+static_assert(std::size(kCallables) == std::size(kFunctions));
 
 constexpr const Callable* findCallable(std::string_view name) {
   for (const Callable& c : kCallables)
@@ -41,4 +42,4 @@ constexpr const Callable* findCallable(std::string_view name) {
   return nullptr;
 }
 
-}  // namespace libtest
+}  // namespace esc
