@@ -21,6 +21,7 @@
 
 #include "callables.h"
 #include "escrivania.h"
+#include "function_table.h"
 #include "guard.h"
 #include "runner.h"
 #include "text.h"
@@ -64,9 +65,22 @@ constexpr DatedForm kDatedForms[] = {
 };
 // clang-format on
 
+// By names only: sanitizer builds cannot compare the table's addresses at compile time.
+constexpr bool isFunction(std::string_view name) {
+  for (const esc::FunctionInfo& f : esc::kFunctions)
+    if (f.name == name) return true;
+  return false;
+}
+
+constexpr bool isPlainFunction(std::string_view record) {
+  for (const esc::FunctionInfo& f : esc::kFunctions)
+    if (f.name.size() == 12 && f.name.starts_with("Registro") && f.name.substr(8) == record) return true;
+  return false;
+}
+
 constexpr bool datedFormsExist() {
   for (const DatedForm& d : kDatedForms)
-    if (!esc::findCallable(d.function) || !findPlain(d.record)) return false;
+    if (!isFunction(d.function) || !isPlainFunction(d.record)) return false;
   return true;
 }
 static_assert(datedFormsExist(), "every dated form and its plain form are library functions");
