@@ -37,12 +37,6 @@ namespace {
 
 using RecordCall = esc::Callable;
 
-constexpr const RecordCall* findPlain(std::string_view record) {
-  for (const RecordCall& c : esc::kCallables)
-    if (c.name.size() == 12 && c.name.starts_with("Registro") && c.name.substr(8) == record) return &c;
-  return nullptr;
-}
-
 // A record's older form, kept by the library as a function of its own. The plain form applies
 // from `plainFrom` (yyyymmdd); before it, or for a line of the older field count when
 // `byCount`, the dated function is called. C100 and D100 are dated by period alone: C100's forms
