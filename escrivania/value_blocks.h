@@ -54,19 +54,29 @@ inline __m128i digitBytes(__m128i v) {
 }
 inline __m128i commaBytes(__m128i v) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(',')); }
 inline __m128i byteIs(__m128i v, int b) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(b))); }
+// Windows-1252's unassigned bytes, which count as control characters (isControl).
+inline __m128i unassignedBytes(__m128i v) {
+  // 0x8D and 0x8F differ in one bit.
+  return _mm_or_si128(_mm_or_si128(byteIs(v, 0x81), byteIs(v, 0x90)),
+                      _mm_or_si128(byteIs(v, 0x9D), byteIs(_mm_or_si128(v, _mm_set1_epi8(2)), 0x8F)));
+}
 // Control characters (isControl) and '|'.
 inline __m128i unusualBytes(__m128i v) {
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-  // 0x8D and 0x8F differ in one bit.
-  const __m128i unassigned =
-      _mm_or_si128(_mm_or_si128(byteIs(v, 0x81), byteIs(v, 0x90)),
-                   _mm_or_si128(byteIs(v, 0x9D), byteIs(_mm_or_si128(v, _mm_set1_epi8(2)), 0x8F)));
-  return _mm_or_si128(_mm_or_si128(control, unassigned), _mm_or_si128(byteIs(v, 0x7F), byteIs(v, '|')));
+  return _mm_or_si128(_mm_or_si128(control, unassignedBytes(v)), _mm_or_si128(byteIs(v, 0x7F), byteIs(v, '|')));
 }
 inline std::uint32_t digits(__m128i v) { return mask(digitBytes(v)); }
 inline std::uint32_t commas(__m128i v) { return mask(commaBytes(v)); }
 inline std::uint32_t spaces(__m128i v) { return mask(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))); }
 inline std::uint32_t unusual(__m128i v) { return mask(unusualBytes(v)); }
+// The bits of `live` that unusual(v) sets. A value without bytes of 0x80 and above (the usual case)
+// skips the unassigned ones; the bytes outside `live` decide nothing.
+inline std::uint32_t unusualIn(__m128i v, std::uint32_t live) {
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  std::uint32_t m = mask(_mm_or_si128(control, _mm_or_si128(byteIs(v, 0x7F), byteIs(v, '|'))));
+  if ((mask(v) & live) != 0) m |= mask(unassignedBytes(v));
+  return m & live;
+}
 inline Chunk classify(__m128i v) { return {ends(v), digits(v), commas(v), unusual(v), spaces(v)}; }
 }  // namespace sse2
 #endif
@@ -130,7 +140,7 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
   const auto maskOf = [&](auto c) __attribute__((always_inline)) {
     if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
     if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
-    if constexpr (c() == ByteClass::Unusual) return sse2::unusual(v);
+    if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, (1u << n) - 1u);
   };
   const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
   return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
@@ -170,49 +180,38 @@ inline constexpr auto kLinePlans = [] {
   return plans;
 }();
 
+#ifndef ESC_CHECKED_MEMORY
+// The 16 bytes from byte `skip` (0 to 15) of the 32 bytes a then b, without touching memory. Each
+// 64-bit half of the result is put together from the halves of a, b and (high half of a, low half
+// of b) shifted by t = 8 * skip bits; a shift by 64 bits or more, or by a negative count (taken as
+// a huge one), gives zero, which drops the halves that do not take part.
+inline __m128i bytesFrom(__m128i a, __m128i b, std::size_t skip) {
+  const __m128i middle = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+  const auto t = static_cast<int>(skip * 8);
+  const auto by = [](int bits) __attribute__((always_inline)) { return _mm_cvtsi32_si128(bits); };
+  const __m128i first = _mm_or_si128(_mm_srl_epi64(a, by(t)), _mm_sll_epi64(middle, by(64 - t)));
+  const __m128i second = _mm_or_si128(_mm_srl_epi64(middle, by(t - 64)), _mm_sll_epi64(b, by(128 - t)));
+  return _mm_or_si128(first, second);
+}
+#endif
+
 // The first 16 bytes of a value at p, up to its zero byte at least (bytes after it are of no
 // meaning): through aligned blocks, which never reach into another page, or, in builds that check
-// every memory access, byte by byte up to the zero.
+// every memory access, byte by byte up to the zero. Memory checkers take the bytes of an aligned
+// block that lie past the value's end as loaded but undefined; nothing is decided by them.
 __m128i loadValueBlockSlowly(const char* p);
 inline __m128i loadValueBlock(const char* p) {
 #ifdef ESC_CHECKED_MEMORY
   return loadValueBlockSlowly(p);
 #else
-  // Aligned loads only: an aligned block never reaches into another page, and memory checkers take
-  // the bytes of it that lie past the value's end as loaded but undefined, which nothing uses.
   const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
   const auto* base = reinterpret_cast<const __m128i*>(p - skip);
-  const __m128i first = _mm_load_si128(base);
-  if (skip == 0) return first;
-  alignas(16) char block[32];
-  _mm_store_si128(reinterpret_cast<__m128i*>(block), first);
-  const __m128i next = (sse2::ends(first) >> skip) == 0 ? _mm_load_si128(base + 1) : _mm_setzero_si128();
-  _mm_store_si128(reinterpret_cast<__m128i*>(block + 16), next);
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + skip));
+  const __m128i a = _mm_load_si128(base);
+  // The next block only when the value goes on into it.
+  __m128i b = a;
+  if ((sse2::ends(a) >> skip) == 0) b = _mm_load_si128(base + 1);
+  return bytesFrom(a, b, skip);
 #endif
-}
-
-// Copies the first and the last sizeof(Word) of n bytes, sizeof(Word) <= n <= 2 * sizeof(Word).
-template <class Word>
-inline void copyEnds(char* dst, const char* src, std::size_t n) {
-  Word head, tail;
-  std::memcpy(&head, src, sizeof(Word));
-  std::memcpy(&tail, src + n - sizeof(Word), sizeof(Word));
-  std::memcpy(dst, &head, sizeof(Word));
-  std::memcpy(dst + n - sizeof(Word), &tail, sizeof(Word));
-}
-
-// Copies n < 16 bytes from src to dst, reading none past src[n - 1].
-inline void copyShort(char* dst, const char* src, std::size_t n) {
-  if (n >= 8) {
-    copyEnds<std::uint64_t>(dst, src, n);
-  } else if (n >= 4) {
-    copyEnds<std::uint32_t>(dst, src, n);
-  } else if (n >= 2) {
-    copyEnds<std::uint16_t>(dst, src, n);
-  } else if (n == 1) {
-    dst[0] = src[0];
-  }
 }
 
 // Writes the values (null: empty) of the fields with these plans into line[at..): each value, then
@@ -233,42 +232,23 @@ inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
       line[at++] = '|';
       continue;
     }
-    // The value is seen through the aligned blocks that hold it, never read past its zero.
-#ifdef ESC_CHECKED_MEMORY
-    constexpr std::size_t skip = 0;
-    const __m128i a = loadValueBlockSlowly(p);
-#else
-    const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
-    const auto* base = reinterpret_cast<const __m128i*>(p - skip);
-    const __m128i a = _mm_load_si128(base);
-#endif
-    std::uint32_t end = sse2::ends(a) >> skip;
-    const bool runsOn = end == 0;  // into the next block
-    __m128i b = a;
-    if (runsOn) {
-#ifdef ESC_CHECKED_MEMORY
-      return 0;  // 16 bytes or more
-#else
-      b = _mm_load_si128(base + 1);
-      end = sse2::ends(b) << (16 - skip);
-#endif
-    }
+    // The value's first 16 bytes, read through the aligned blocks that hold them, never past its zero.
+    const __m128i v = loadValueBlock(p);
+    const std::uint32_t end = sse2::ends(v);
     const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
     if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
-    // Bit i of a class of the blocks, for byte p[i].
     const auto maskOf = [&](auto c) __attribute__((always_inline)) {
-      const auto classOf = [c](__m128i v) __attribute__((always_inline)) {
-        if constexpr (c() == ByteClass::Digit) return sse2::digitBytes(v);
-        if constexpr (c() == ByteClass::Comma) return sse2::commaBytes(v);
-        if constexpr (c() == ByteClass::Unusual) return sse2::unusualBytes(v);
-      };
-      std::uint32_t m = sse2::mask(classOf(a));
-      if (runsOn) m |= sse2::mask(classOf(b)) << 16;
-      return m >> skip;
+      if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
+      if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
+      if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, (1u << n) - 1u);
     };
-    const auto edgeSpace = [&]() __attribute__((always_inline)) { return p[0] == ' ' || p[n - 1] == ' '; };
+    const auto edgeSpace = [&]() __attribute__((always_inline)) {
+      return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0;
+    };
     if (!passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace)) return 0;
-    copyShort(line + at, p, n);
+    // All 16 bytes: those past the value are written over by the '|' and what follows, or lie past
+    // the line's end.
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + at), v);
     line[at + n] = '|';
     at += n + 1;
   }
