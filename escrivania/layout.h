@@ -57,6 +57,14 @@ struct LayoutVersion {
   std::uint32_t to;
 };
 
+// A field whose presence, in the layout versions up to `until`, was another than today's.
+struct DatedPresence {
+  std::int16_t record;  // in kRecords
+  std::uint16_t field;  // in kFields, of the record's current form
+  std::uint8_t until;   // the last COD_VER with this presence
+  Presence entry, exit, undirected;
+};
+
 // A document that a situation (COD_SIT) voids keeps only some fields of its record's current form.
 struct VoidedForm {
   std::int16_t record;  // in kRecords

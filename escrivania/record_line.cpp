@@ -95,6 +95,24 @@ Voided voidedForm(const Record& rec, const Shape& own, std::size_t count, std::i
   return {form->name, code};
 }
 
+bool applyDatedPresence(const Record& rec, const Shape& own, std::size_t count, std::uint8_t version,
+                        Direction direction, FieldPlan* plans) {
+  const auto index = static_cast<std::int16_t>(&rec - kRecords);
+  bool changed = false;
+  std::size_t done = SIZE_MAX;  // a field's oldest row that holds for the version is the one
+  for (const DatedPresence& d : kDatedPresences) {
+    if (d.record != index || d.until < version || d.field == done) continue;
+    done = d.field;
+    if (d.field < own.firstField || d.field >= own.firstField + count) continue;
+    const Presence presence = direction == Direction::Entry  ? d.entry
+                              : direction == Direction::Exit ? d.exit
+                                                             : d.undirected;
+    plans[d.field - own.firstField] = planOf(d.field, presence);
+    changed = true;
+  }
+  return changed;
+}
+
 void formCountLine(const Record& rec, std::uint64_t count, char* out, Line& line) {
   line.text = out;
   line.length = 0;

@@ -69,6 +69,23 @@ bool formLine(const layout::Record& rec, std::size_t count, std::initializer_lis
 bool formLineQuickly(const layout::Record& rec, const layout::Shape& own, std::size_t count, const esc::Text* values,
                      Direction direction, char* out, Line& line);
 
+// Whether some field of the record had, in layout `version`, another presence than today's: one
+// look in a table by record.
+inline bool presenceDiffersIn(const layout::Record& rec, std::uint8_t version) {
+  static constexpr auto kLastVersion = [] {
+    std::array<std::uint8_t, layout::kRecordCount> last{};
+    for (const layout::DatedPresence& d : layout::kDatedPresences)
+      last[static_cast<std::size_t>(d.record)] = std::max(last[static_cast<std::size_t>(d.record)], d.until);
+    return last;
+  }();
+  return version <= kLastVersion[static_cast<std::size_t>(&rec - layout::kRecords)];
+}
+
+// Writes over `plans` (the first `count` fields of the form `own`) the plans that those fields had
+// in layout `version`, in a document of that direction. Returns whether one changed.
+bool applyDatedPresence(const layout::Record& rec, const layout::Shape& own, std::size_t count, std::uint8_t version,
+                        Direction direction, FieldPlan* plans);
+
 // For a document that its COD_SIT voids: its fields' plans in `plans`, those it must leave empty
 // forbidden, and the situation; nothing for any other record or situation.
 Voided voidedForm(const layout::Record& rec, const layout::Shape& own, std::size_t count,

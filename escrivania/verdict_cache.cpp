@@ -19,6 +19,7 @@ constexpr auto kAlsoAccepted = [] {
 bool judgeValue(std::uint8_t check, std::string_view value, std::string_view second) {
   const layout::ValueCheck& c = layout::kValueChecks[check];
   if (c.also && value == kAlsoAccepted[check]) return true;
+  if (c.validator == ValidatorId::None) return false;  // that value is the only one
   return validateValues(validatorFor(c, value), value, second) != 0;
 }
 

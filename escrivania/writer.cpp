@@ -20,6 +20,7 @@
 #include "layout.h"
 #include "os_file.h"
 #include "record_line.h"
+#include "reference_tables.h"
 #include "structure.h"
 #include "validators.h"
 #include "verdict_cache.h"
@@ -348,14 +349,27 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
     ok = false;
   }
 
+  // The fields' plans: today's, those of the file's layout where they differ, then what a voiding
+  // COD_SIT makes of them.
   const FieldPlan* plans = kFieldPlans[static_cast<std::size_t>(direction)].data() + own.firstField;
-  std::array<FieldPlan, kMaxFields> voidedPlans;
+  std::array<FieldPlan, kMaxFields> datedPlans, voidedPlans;
+  bool usual = true;
+  if (presenceDiffersIn(rec, file_.version)) {
+    std::copy(plans, plans + count, datedPlans.begin());
+    if (applyDatedPresence(rec, own, count, file_.version, direction, datedPlans.data())) {
+      plans = datedPlans.data();
+      usual = false;
+    }
+  }
   line.voided = voidedForm(rec, own, count, args, plans, voidedPlans.data());
-  if (!line.voided.name.empty()) plans = voidedPlans.data();
+  if (!line.voided.name.empty()) {
+    plans = voidedPlans.data();
+    usual = false;
+  }
 
   // The line is formed straight in the output buffer, each value copied while it is looked at; one
   // too long for the room taken is formed again once its length is known.
-  const bool quick = placed && line.voided.name.empty() && args.size() >= count &&
+  const bool quick = placed && usual && args.size() >= count &&
                      formLineQuickly(rec, own, count, args.begin(), direction, lineSpace(kLineRoom, true, line), line);
   if (!quick && (!placed || !formLine(rec, count, args, plans, lineSpace(kLineRoom, placed, line), kLineRoom, line))) {
     std::size_t bound = 8 + count;  // "|CODE|", a '|' after each field, CR LF
@@ -408,7 +422,9 @@ void Writer::refuseValue(std::size_t function, const CodedField& coded, std::ini
   addError(fieldHead(where, i, f, raw) + refusalOf(coded, line.value(i), second));
 }
 
-// COD_VER decides the form of every later record.
+// COD_VER decides the form of every later record. An unknown one is refused, and the file is judged
+// by the layout in force on the last day of its period (the first or the last layout known, for a
+// period before or after them all).
 bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& where) {
   const std::string_view v = args.size() > 0 ? trimmed(esc::bytes(*args.begin())) : std::string_view();
   const int version = v.size() == 3 && allDigits(v) ? static_cast<int>(toNumber(v)) : 0;
@@ -416,10 +432,27 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
     file_.version = static_cast<std::uint8_t>(version);
     return true;
   }
-  file_.version = kDefaultVersion;
+  const Period period = currentPeriod();
+  std::string judged;
+  if (period == kAnyPeriod) {
+    file_.version = kDefaultVersion;
+    judged = "; sem período válido no registro, o arquivo será julgado pelo leiaute " + threeDigits(file_.version);
+  } else {
+    const auto& first = layout::kLayoutVersions[0];
+    const auto& last = layout::kLayoutVersions[std::size(layout::kLayoutVersions) - 1];
+    file_.version = period.to < first.from ? first.number : last.number;
+    std::string_view which = ", o mais próximo do seu período";
+    for (const layout::LayoutVersion& known : layout::kLayoutVersions) {
+      if (meets(known.from, known.to, Period{period.to, period.to})) {
+        file_.version = known.number;
+        which = ", o do seu período";
+      }
+    }
+    judged = "; o arquivo será julgado pelo leiaute " + threeDigits(file_.version) + std::string(which);
+  }
   addError(fieldHead(where, 0, kFields[kShapes[where.function->shape].firstField], v) +
            cp("versão de leiaute desconhecida (de " + threeDigits(kMinVersion) + " a " + threeDigits(kMaxVersion) +
-              "); os registros seguintes terão as formas do leiaute " + threeDigits(kDefaultVersion) + "."));
+              ")" + judged + "."));
   return false;
 }
 
@@ -484,13 +517,14 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     return -1;
   }
   if (rec.kind == RecordKind::FileOpening) {
-    // COD_VER decides the forms, and the period the values that the validators accept.
-    ok = takeVersion(args, where) && ok;
+    // The period decides the values that the validators accept, and COD_VER (or, when unknown, the
+    // period) the forms.
     static constexpr int kDtIni = fieldIndex("0000", "DT_INI"), kDtFin = fieldIndex("0000", "DT_FIN");
     static_assert(kDtIni >= 0 && kDtFin >= 0);
     const std::string_view from = line.value(kDtIni), to = line.value(kDtFin);
     if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 && to.size() == 8)
       setFilePeriod(from, to);
+    ok = takeVersion(args, where) && ok;
     verdicts_.clear();
   }
   if (fields) ok = checkValues(function, args, where, line) && ok;

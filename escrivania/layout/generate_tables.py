@@ -42,6 +42,23 @@ def presence(text):
     fail(f"unknown presence {text!r}")
 
 
+def dated_presence_table(rows, index, records, shapes, fields):
+    """(record, field in kFields, last COD_VER, presences) of each field whose presence, up to that
+    layout version, was another than today's; for one field, the older versions first."""
+    table = []
+    for h in rows:
+        reg, seq, until = h["register"], int(h["seq"]), int(h["cod_ver"])
+        shape = shapes[records[index[reg]]["firstShape"]]  # the current form
+        if not 2 <= seq <= shape["count"] + 1:
+            fail(f"{reg}: presence history names field {seq}")
+        field = shape["first"] + seq - 2
+        if fields[field]["name"] != h["name"]:
+            fail(f"{reg}: field {seq} is {fields[field]['name']}, not {h['name']}")
+        table.append((index[reg], field, until, presences(h["required"])))
+    table.sort(key=lambda t: (t[0], t[1], t[2]))
+    return table
+
+
 def presences(required):
     """(entry, exit, direction unknown) presence of a field."""
     m = re.fullmatch(r"E:(.*) S:(.*)", required)
@@ -153,6 +170,7 @@ def main():
     first_version = {reg: [min_version] * (len(fs) - 1) for reg, fs in rows.items()}
     extra = {reg: [] for reg in rows}
     old_forms = {}
+    dated_rows = []
     history = read_csv(a.history)
     for h in sorted(history, key=lambda h: (h["register"], int(h["seq"]))):
         reg, seq, version = h["register"], int(h["seq"]), int(h["cod_ver"])
@@ -173,6 +191,8 @@ def main():
             if form["until"] != version or seq != len(form["fields"]) + 2:
                 fail(f"{reg}: old form rows out of order")
             form["fields"].append(make_field(h, min_version))
+        elif h["change"] == "presence_until":
+            dated_rows.append(h)
         else:
             fail(f"unknown history change {h['change']!r}")
 
@@ -230,6 +250,8 @@ def main():
             "indOper": ind_oper, "kind": kind,
         })
 
+    dated_presences = dated_presence_table(dated_rows, index, out_records, out_shapes, out_fields)
+
     # Documents that a COD_SIT voids: the fields of the record's current form that they keep.
     voided = []
     for v in read_csv(a.voided):
@@ -255,8 +277,13 @@ def main():
     check_index = {}
     by_field, overrides = {}, {}
     for v in read_csv(a.validators):
+        if not v["validator"]:
+            # No exported validator judges the field: only the value of `also` passes.
+            if not v["also"] or v["alternative_size"] or v["second"]:
+                fail(f"{v['register']} {v['field']}: a field without a validator takes one value, in also")
+            v["validator"] = "None"
         names = v["validator"].split("/")
-        if not all(n in validator_names for n in names) or len(names) > 2:
+        if not all(n in validator_names or n == "None" for n in names) or len(names) > 2:
             fail(f"unknown validator {v['validator']}")
         if v["register"] != "*" and v["register"] not in index:
             fail(f"validator row for unknown record {v['register']}")
@@ -342,6 +369,11 @@ def main():
         w("inline constexpr LayoutVersion kLayoutVersions[] = {\n")
         for number, first, last in layout_versions:
             w(f"  {{{number}, {first}, {last}}},\n")
+        w("};\n")
+        w("// Fields whose presence in older layouts differs from the current one.\n")
+        w("inline constexpr DatedPresence kDatedPresences[] = {\n")
+        for rec, field, until, (entry, exit_, unknown) in dated_presences:
+            w(f"  {{{rec}, {field}, {until}, {pres(entry)}, {pres(exit_)}, {pres(unknown)}}},\n")
         w("};\n")
         w("inline constexpr VoidedForm kVoidedForms[] = {\n")
         for rec, situation, name, mask in voided:

@@ -156,7 +156,9 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["RegistroH005"] = {"31122024", "1000,00", "01"};
     m["RegistroH005_ANTES_JUL2012"] = {"31122024", "1000,00"};
     m["RegistroK001"] = {"1"};
+    m["RegistroB030"] = {"3A", "1", "1", "10", "15012025", "0", "100,00", "0,00", "100,00", "5,00", ""};
     m["Registro1001"] = {"1"};
+    m["Registro1010"] = {"N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N"};
     m["Registro9001"] = {"0"};
     return m;
   }();

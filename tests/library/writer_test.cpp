@@ -396,8 +396,9 @@ struct FormCase {
   const char* function;
   std::vector<std::pair<std::size_t, std::string>> changes;  // position -> value
   std::int32_t result;
-  std::size_t fields;  // after REG, in the written line
-  const char* reason;  // nullptr: none
+  std::size_t fields;            // after REG, in the written line
+  const char* reason;            // nullptr: none
+  const char* period = nullptr;  // "ddmmaaaa-ddmmaaaa": the file's, instead of the version's first month
 };
 
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
@@ -407,7 +408,12 @@ class VersionForms : public LibraryTest, public ::testing::WithParamInterface<Fo
 TEST_P(VersionForms, WriteTheFormOfTheFilesLayout) {
   const FormCase& c = GetParam();
   ASSERT_EQ(start(), 0);
-  call("Registro0000", header(c.version));
+  Args h = header(c.version);
+  if (c.period) {
+    h[2] = std::string(c.period).substr(0, 8);
+    h[3] = std::string(c.period).substr(9, 8);
+  }
+  call("Registro0000", h);
   ASSERT_EQ(call("Registro0001"), 0);
   for (const std::string& f : c.before) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
   Args args = valid(c.function);
@@ -431,6 +437,8 @@ const std::vector<std::string> kToE116 = {"Registro0990", "RegistroE001", "Regis
 const std::vector<std::string> kToC177 = {"Registro0990", "RegistroC001", "RegistroC100", "RegistroC170"};
 const std::vector<std::string> kToH = {"Registro0990", "RegistroH001"};
 const std::vector<std::string> kTo0220 = {"Registro0190", "Registro0200"};
+const std::vector<std::string> kTo1 = {"Registro0990", "Registro1001"};
+const std::vector<std::string> kToB = {"Registro0990", "RegistroB001"};
 
 INSTANTIATE_TEST_SUITE_P(
     Writer, VersionForms,
@@ -444,7 +452,62 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  0,
                  31,
-                 "campo 02 COD_VER, valor \"999\": versão de leiaute desconhecida"},
+                 "campo 02 COD_VER, valor \"999\": versão de leiaute desconhecida (de 002 a 020); o arquivo será "
+                 "julgado pelo leiaute 019, o do seu período."},
+        FormCase{"unknown COD_VER in 2010: forms of 003",
+                 "001",
+                 kToE116,
+                 "RegistroE116",
+                 {},
+                 -1,
+                 8,
+                 "campo 02 COD_VER, valor \"001\": versão de leiaute desconhecida (de 002 a 020); o arquivo será "
+                 "julgado pelo leiaute 003, o do seu período.",
+                 "01012010-31012010"},
+        FormCase{"unknown COD_VER before 2009: forms of 002",
+                 "0",
+                 kToE116,
+                 "RegistroE116_ANTES_JAN2011",
+                 {},
+                 0,
+                 8,
+                 "campo 02 COD_VER, valor \"0\": versão de leiaute desconhecida (de 002 a 020); o arquivo será "
+                 "julgado pelo leiaute 002, o mais próximo do seu período.",
+                 "01112008-30112008"},
+        FormCase{"1010 without the GIAF indicators until 2018",
+                 "012",
+                 kTo1,
+                 "Registro1010",
+                 {{11, ""}, {12, ""}, {13, ""}, {14, ""}},
+                 0,
+                 9,
+                 nullptr},
+        FormCase{"1010 with the GIAF indicators from 2019",
+                 "013",
+                 kTo1,
+                 "Registro1010",
+                 {{11, ""}, {14, ""}},
+                 -1,
+                 12,
+                 "campo 11 IND_GIAF1, valor \"\": campo obrigatório não preenchido."},
+        FormCase{"0100 without EMAIL in 2012", "006", {}, "Registro0100", {{13, ""}}, 0, 13, nullptr},
+        FormCase{"0100 without EMAIL from 2013",
+                 "007",
+                 {},
+                 "Registro0100",
+                 {{13, ""}},
+                 -1,
+                 13,
+                 "campo 13 EMAIL, valor \"\": campo obrigatório não preenchido."},
+        FormCase{"B030 of model 3A", "019", kToB, "RegistroB030", {}, 0, 11, nullptr},
+        FormCase{"B030 of another model",
+                 "019",
+                 kToB,
+                 "RegistroB030",
+                 {{2, "55"}},
+                 -1,
+                 11,
+                 "campo 02 COD_MOD, valor \"55\": o único valor válido é \"3A\"."},
         FormCase{"E116 before 2011 in its own years", "003", kToE116, "RegistroE116_ANTES_JAN2011", {}, 0, 8, nullptr},
         FormCase{"E116 before 2011 in a 2025 file lacks MES_REF",
                  "019",
