@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,12 +23,13 @@
 #include "structure.h"
 #include "validators.h"
 #include "verdict_cache.h"
+#include "writer_state.h"
 
 namespace escrivania {
-namespace {
 
-namespace fs = std::filesystem;
 using namespace layout;
+
+namespace {
 
 constexpr std::size_t kBufferSize = DataFile::kBufferSize;
 // Bytes readable after the end of the room a line is formed in (see VerdictCache).
@@ -48,81 +48,7 @@ constexpr auto kFieldCounts = [] {
 
 static_assert(VerdictCache::kReadable <= kSlack);
 
-class Writer {
- public:
-  Writer() = default;
-  ~Writer();
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-
-  std::int32_t start(esc::Text outputDir, esc::Text inputDir) noexcept;
-  std::int32_t finish() noexcept;
-  std::int32_t record(std::size_t function, std::initializer_list<esc::Text> args) noexcept;
-  std::uint8_t validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept;
-
- private:
-  std::int32_t startLocked(esc::Text outputDir, esc::Text inputDir);
-  std::int32_t finishLocked();
-  // Closes the open file and names it when it is complete; 0 or -1.
-  std::int32_t closeFile();
-  std::int32_t recordLocked(std::size_t function, std::initializer_list<esc::Text> args);
-  void internalError(std::string_view caller, const char* what) noexcept;
-  // Runs one call of the library under the writer's lock: a failure raised inside is told in the
-  // error file under `caller`, `onFailure` tidies up, and the call answers `failed`.
-  template <class Result, class Call, class OnFailure = void (*)()>
-  Result guarded(
-      std::string_view caller, Result failed, Call&& call, OnFailure&& onFailure = [] {}) noexcept;
-  void endCall();
-
-  Direction directionOf(const Record& rec, std::initializer_list<esc::Text> args, bool placed) const;
-  // Forms the line of a record with fields and tells the problems of its fields.
-  bool formFieldLine(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
-                     Direction direction, const Where& where, bool placed, Line& line);
-  // Judges the coded fields of a well-formed line by their validators.
-  bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where, const Line& line);
-  [[gnu::noinline]] void refuseValue(std::size_t function, const CodedField& coded,
-                                     std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
-                                     const Line& line);
-  bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
-  void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
-  // Passes the buffered lines on to the disk (and waits until they are written), telling of a
-  // write that failed.
-  void flushBuffer(bool wait = false);
-  std::string abandon(std::string_view caller);
-
-  void addError(std::string_view entry) {
-    errors_.add(entry);
-    logged_ = true;
-  }
-
-  // Room for a line of at most `bound` bytes: at the end of the output buffer when the line will
-  // be written and fits there, else in the scratch area.
-  char* lineSpace(std::size_t bound, bool placed, Line& line);
-
-  std::mutex mutex_;
-  FileState file_;
-  OutputFolder folder_;  // of the open file
-  DataFile data_;
-  std::vector<char> scratch_;
-  VerdictCache verdicts_;
-  ErrorFile errors_;
-  bool logged_ = false;
-};
-
-Writer::~Writer() {
-  try {
-    if (file_.open) {
-      flushBuffer();
-      const bool removed = data_.removed();
-      data_.close();
-      addError(cp("O programa terminou sem Finaliza_SPED: ") +
-               (removed ? cp("o arquivo em gravação não existe mais (foi apagado, ou sua pasta removida).")
-                        : cp("o arquivo ficou com o nome temporário ") + std::string(kTemporaryFileName) + "."));
-      errors_.endFile();
-    }
-  } catch (...) {
-  }
-}
+}  // namespace
 
 void Writer::internalError(std::string_view caller, const char* what) noexcept {
   try {
@@ -130,28 +56,6 @@ void Writer::internalError(std::string_view caller, const char* what) noexcept {
   } catch (...) {
   }
 }
-
-template <class Result, class Call, class OnFailure>
-Result Writer::guarded(std::string_view caller, Result failed, Call&& call, OnFailure&& onFailure) noexcept {
-  try {
-    std::lock_guard lock(mutex_);
-    Result result = failed;
-    try {
-      result = call();
-    } catch (const std::exception& e) {
-      internalError(caller, e.what());
-      onFailure();
-    } catch (...) {
-      internalError(caller, nullptr);
-      onFailure();
-    }
-    endCall();
-    return result;
-  } catch (...) {
-    return failed;
-  }
-}
-
 void Writer::endCall() {
   // Whatever the call told is on disk when it returns, with the lines it concerns.
   if (logged_) {
@@ -160,146 +64,6 @@ void Writer::endCall() {
   }
   logged_ = false;
   if (scratch_.capacity() > 4 * kBufferSize) scratch_ = std::vector<char>();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Opening and closing the file.
-
-std::int32_t Writer::start(esc::Text outputDir, esc::Text inputDir) noexcept {
-  return guarded(
-      "Inicia_SPED", -1, [&] { return startLocked(outputDir, inputDir); },
-      [&] {
-        file_ = FileState{};
-        data_.close();
-      });
-}
-
-std::string Writer::abandon(std::string_view caller) {
-  flushBuffer();
-  const bool removed = data_.removed();
-  data_.close();
-  std::string note = std::string(caller) + cp(": o arquivo em gravação foi fechado incompleto (sem o registro 9999)") +
-                     (removed ? cp(" e não existe mais: foi apagado, ou sua pasta removida, durante a gravação.")
-                              : cp(" e ficou com o nome temporário ") + std::string(kTemporaryFileName) + ".");
-  addError(note);
-  return note;
-}
-
-std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
-  const std::string previousDirectory = errors_.directory();
-  std::string carried;
-  if (file_.open) carried = abandon("Inicia_SPED");
-  errors_.endFile();
-  clearFilePeriod();
-  file_ = FileState{};
-  data_.close();
-  folder_.close();
-
-  const std::string out(esc::bytes(outputDir));
-  const std::string in(esc::bytes(inputDir));
-  std::error_code ec;
-  if (out.empty() || !fs::is_directory(pathOf(out), ec)) {
-    errors_.bind({});  // no folder to tell the reason in
-    return -1;
-  }
-  errors_.bind(out);
-
-  std::string reason;
-  if (!loadReferenceTables(in, reason)) {
-    addError("Inicia_SPED: " + cp(reason));
-    return -1;
-  }
-  SystemError error = 0;
-  if (!folder_.open(pathOf(out), error) || !data_.open(folder_, kTemporaryFileName, error)) {
-    folder_.close();
-    addError(cp("Inicia_SPED: não foi possível criar o arquivo ") + std::string(kTemporaryFileName) + " em " + out +
-             ": " + cp(describeSystemError(error)) + ".");
-    return -1;
-  }
-  // The error file tells about this file only.
-  errors_.startFile(folder_);
-  if (!carried.empty() && sameDirectory(previousDirectory, out))
-    addError(carried + cp(" O novo arquivo substitui esse arquivo temporário."));
-  verdicts_.clear();  // the tables may have changed
-  file_.open = true;
-  return 0;
-}
-
-std::int32_t Writer::finish() noexcept {
-  return guarded("Finaliza_SPED", -1, [&] { return finishLocked(); });
-}
-
-std::int32_t Writer::finishLocked() {
-  if (!file_.open) {
-    addError("Finaliza_SPED: nenhum arquivo aberto.");
-    return -1;
-  }
-  flushBuffer(true);
-  const std::int32_t result = closeFile();
-  errors_.endFile();
-  folder_.close();
-  return result;
-}
-
-std::int32_t Writer::closeFile() {
-  const bool removed = data_.removed();
-  // A finished file is on the disk before it takes its name.
-  const bool complete = file_.finished && !file_.ioFailed && !removed;
-  const bool closed = data_.close(complete);
-  clearFilePeriod();
-  const FileState done = std::move(file_);
-  file_ = FileState{};
-  const std::string temporaryName(kTemporaryFileName);
-  const std::string finalName(kFinalFileName);
-  if (removed) {
-    addError(cp("Finaliza_SPED: o arquivo ") + temporaryName +
-             cp(" foi apagado, ou sua pasta removida, durante a gravação: o arquivo se perdeu e nada foi gravado com "
-                "o nome ") +
-             finalName + ".");
-    return -1;
-  }
-  if (done.ioFailed || !closed) {
-    addError(cp("Finaliza_SPED: houve erro de gravação no arquivo, " + describeSystemError(data_.error()) +
-                "; ele ficou com o nome temporário ") +
-             temporaryName + ".");
-    return -1;
-  }
-  if (!done.finished) {
-    addError(cp("Finaliza_SPED: o arquivo não foi encerrado com o registro 9999 e ficou com o nome temporário ") +
-             temporaryName + ".");
-    return -1;
-  }
-  SystemError error = 0;
-  bool renamed = false;
-  if (!folder_.renameDurably(kTemporaryFileName, kFinalFileName, error, renamed)) {
-    const std::string reason = cp(describeSystemError(error));
-    if (renamed) {
-      addError(cp("Finaliza_SPED: o arquivo completo recebeu o nome ") + finalName +
-               cp(", mas a gravação desse nome no disco não se confirmou: ") + reason +
-               cp("; numa queda de energia o nome pode se perder."));
-    } else if (folder_.exists(kTemporaryFileName)) {
-      addError(cp("Finaliza_SPED: não foi possível dar ao arquivo o nome ") + finalName + ": " + reason +
-               cp("; o arquivo completo ficou com o nome temporário ") + temporaryName + ".");
-    } else {
-      addError(cp("Finaliza_SPED: não foi possível dar ao arquivo o nome ") + finalName + ": " + reason +
-               cp("; o arquivo ") + temporaryName + cp(" não está mais na pasta."));
-    }
-    return -1;
-  }
-  return 0;
-}
-
-void Writer::flushBuffer(bool wait) {
-  if (wait) {
-    data_.sync();
-  } else {
-    data_.flush();
-  }
-  if (file_.open && data_.failed() && !file_.ioFailed) {
-    file_.ioFailed = true;
-    addError(cp("Erro de gravação no arquivo ") + std::string(kTemporaryFileName) + ": " +
-             cp(describeSystemError(data_.error())) + ".");
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -538,6 +302,8 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
 std::uint8_t Writer::validate(ValidatorId validator, std::initializer_list<esc::Text> args) noexcept {
   return guarded(nameOf(validator), std::uint8_t{0}, [&] { return escrivania::validate(validator, args); });
 }
+
+namespace {
 
 // The writer, made at the first call; null while it cannot be made (out of memory).
 Writer* writer() noexcept {
