@@ -1,6 +1,7 @@
 #include "reference_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -75,15 +76,32 @@ bool printableUtf8(std::string_view s) {
   return true;
 }
 
-std::vector<std::string_view> split(std::string_view line, char sep) {
-  std::vector<std::string_view> parts;
+// The most fields a line of any table has.
+constexpr std::size_t kMaxFields = 5;
+
+static_assert(std::all_of(std::begin(kForms), std::end(kForms), [](const Form& f) { return f.fields <= kMaxFields; }));
+
+// The `|`-separated fields of a line, when it has exactly `wanted` of them; else nothing, and
+// `found` says how many it has.
+std::optional<std::array<std::string_view, kMaxFields>> split(std::string_view line, std::size_t wanted,
+                                                              std::size_t& found) {
+  std::array<std::string_view, kMaxFields> parts{};
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t bar = line.find(sep, start);
-    parts.push_back(line.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) return parts;
+  for (std::size_t i = 0; i + 1 < wanted; ++i) {
+    const std::size_t bar = line.find('|', start);
+    if (bar == std::string_view::npos) {
+      found = i + 1;
+      return std::nullopt;
+    }
+    parts[i] = line.substr(start, bar - start);
     start = bar + 1;
   }
+  parts[wanted - 1] = line.substr(start);
+  if (parts[wanted - 1].find('|') != std::string_view::npos) {
+    found = wanted + static_cast<std::size_t>(std::count(parts[wanted - 1].begin(), parts[wanted - 1].end(), '|'));
+    return std::nullopt;
+  }
+  return parts;
 }
 
 std::string quoted(std::string_view s) {
@@ -180,11 +198,13 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
       continue;
     }
 
-    const std::vector<std::string_view> f = split(line, '|');
-    if (f.size() != form.fields) {
+    std::size_t found = 0;
+    const auto fields = split(line, form.fields, found);
+    if (!fields) {
       return fail("esperados " + std::to_string(form.fields) + " campos separados por \"|\", encontrados " +
-                  std::to_string(f.size()));
+                  std::to_string(found));
     }
+    const std::array<std::string_view, kMaxFields>& f = *fields;
     const std::string_view code = f[0];
     if (code.size() != form.codeDigits || !allDigits(code)) {
       return fail("o código " + quoted(code) + " não tem " + std::to_string(form.codeDigits) + " algarismos");
@@ -208,7 +228,7 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
       if (f[3] != "S" && f[3] != "N") return fail("a coluna TITULO deve ser S ou N, encontrado " + quoted(f[3]));
       entry.usable = f[3] == "N";
     }
-    const std::string_view description = f.back();
+    const std::string_view description = f[form.fields - 1];
     if (description.empty()) return fail("descrição vazia");
     if (!printableUtf8(description)) return fail("a descrição não é texto UTF-8 sem caracteres de controle");
     rows.push_back({entry, lineNo});
@@ -223,9 +243,11 @@ bool parseTable(TableKind kind, std::string_view text, CodeTable& table, std::st
     reason = "nenhum código na tabela";
     return false;
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+  // Our files come sorted; a file in another order is sorted here.
+  const auto before = [](const Row& a, const Row& b) {
     return a.entry.code != b.entry.code ? a.entry.code < b.entry.code : a.entry.from < b.entry.from;
-  });
+  };
+  if (!std::is_sorted(rows.begin(), rows.end(), before)) std::stable_sort(rows.begin(), rows.end(), before);
   std::vector<CodeTable::Entry> entries;
   entries.reserve(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {

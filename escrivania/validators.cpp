@@ -1,14 +1,17 @@
 // The 81 validators: identifier rules, reference-table look-ups and the value lists of the coded
 // fields of the EFD ICMS/IPI layout. A list entry may carry the dates between which the layout
 // accepts it; with a file open the entry must be valid on some day of the file's period, otherwise
-// in any period.
+// in any period. The ICMS tax situation's lists (CST_ICMS, CSOSN, origin) are generated from
+// escrivania/data/cst_icms.csv and csosn.csv into code_lists.h.
 #include "validators.h"
 
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <span>
 
 #include "basics.h"
+#include "code_lists.h"
 #include "identifiers.h"
 #include "layout.h"
 #include "reference_tables.h"
@@ -76,10 +79,6 @@ constexpr Code kIndDest[] = {{"1"}, {"2"}, {"9"}};
 // FIN_DOCe of D700 (NFCom): normal, substitution, adjustment.
 constexpr Code kFinDoceNfcom[] = {{"0"}, {"3"}, {"4"}};
 
-// Origin of the goods (table A of the ICMS tax situation): 3 to 8 since 2013.
-constexpr Code kOrigem[] = {
-    {"0"}, {"1"}, {"2"},
-    {"3", 20130101}, {"4", 20130101}, {"5", 20130101}, {"6", 20130101}, {"7", 20130101}, {"8", 20130101}};
 // IND_CARGA of C115 and D161 (kind of transport).
 constexpr Code kIndCarga[] = {{"0"}, {"1"}, {"2"}, {"3"}, {"4"}, {"5"}, {"9"}};
 // IND_PROC of C111, which alone has 3 - SECEX/SRF.
@@ -174,16 +173,33 @@ bool codLeiaute(const Args& a) {
   return false;
 }
 
-// ICMS tax situation: origin (table A) and taxation (table B), or for a Simples Nacional issuer the
-// three-digit CSOSN.
+// Whether an entry of the code in a generated list is valid on some day of the file's period.
+bool datedCode(std::span<const codes::DatedCode> list, std::uint32_t code) {
+  auto it = std::lower_bound(list.begin(), list.end(), code,
+                             [](const codes::DatedCode& e, std::uint32_t c) { return e.code < c; });
+  const Period period = currentPeriod();
+  for (; it != list.end() && it->code == code; ++it) {
+    if (meets(it->from, it->to, period)) return true;
+  }
+  return false;
+}
+
+constexpr bool sortedByCode(std::span<const codes::DatedCode> list) {
+  return std::is_sorted(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+}
+static_assert(sortedByCode(codes::kCstIcms) && sortedByCode(codes::kCsosn) && sortedByCode(codes::kOrigins));
+
+// Origin of the goods (table A of the ICMS tax situation), one digit.
+bool origem(const Args& a) {
+  return a.first.size() == 1 && allDigits(a.first) && datedCode(codes::kOrigins, toNumber(a.first));
+}
+
+// ICMS tax situation: origin (table A) and taxation (table B), or the three-digit CSOSN of a
+// Simples Nacional company; both lists dated. 102, 300 and 500 are in both, with their own dates.
 bool cstIcms(const Args& a) {
-  const std::string_view v = a.first;
-  if (v.size() != 3 || !allDigits(v)) return false;
-  static constexpr std::string_view kTableB[] = {"00", "10", "20", "30", "40", "41", "50", "51", "60", "70", "90"};
-  static constexpr std::string_view kCsosn[] = {"101", "102", "103", "201", "202", "203", "300", "400", "500", "900"};
-  if (std::find(std::begin(kCsosn), std::end(kCsosn), v) != std::end(kCsosn)) return true;
-  if (std::find(std::begin(kTableB), std::end(kTableB), v.substr(1)) == std::end(kTableB)) return false;
-  return inList<kOrigem>({v.substr(0, 1), {}});
+  if (a.first.size() != 3 || !allDigits(a.first)) return false;
+  const std::uint32_t code = toNumber(a.first);
+  return datedCode(codes::kCstIcms, code) || datedCode(codes::kCsosn, code);
 }
 
 bool municipio(const Args& a) {
@@ -241,7 +257,7 @@ constexpr Validator kValidators[] = {
     {ValidatorId::vInd_tipo_operacao, inList<kZeroOne>},
     {ValidatorId::vMovimento, inList<kZeroOne>},
     {ValidatorId::vCod_Municipio, municipio},
-    {ValidatorId::vInd_origem, inList<kOrigem>},
+    {ValidatorId::vInd_origem, origem},
     {ValidatorId::vCOD_CFOP, cfop},
     {ValidatorId::vCod_Leiaute, codLeiaute},
     {ValidatorId::vInd_tipo_transporte, inList<kIndCarga>},

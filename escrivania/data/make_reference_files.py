@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Writes CFOP.res, NCM.res, MUNICIPIO.res and PAIS.res from the project's reference CSV tables.
 
-Usage: make_reference_files.py REFDATA_FOLDER OUTPUT_FOLDER
+Usage: make_reference_files.py [CSV_FOLDER [OUTPUT_FOLDER]]
 
-The CSV tables (cfop.csv, ncm.csv, municipios.csv, paises.csv) and their provenance are described
-in the README beside them; the form written here is described in README.md beside this script.
+Both folders default to the one of this script, where the CSV tables (cfop.csv, ncm.csv,
+municipios.csv, paises.csv) lie beside the files made from them; their provenance and dates are
+described in README.md there, the form of the files written here in escrivania/VALIDATORS.md.
+Every date of the tables is kept: an empty start is written empty (valid since always), an empty
+end empty (still in force). The files are checked in; a test remakes them and compares.
 """
 import csv
 import sys
@@ -33,19 +36,21 @@ HEADERS = {
 
 ABOUT = {
     "CFOP": """\
-# CFOP.res - Código Fiscal de Operações e Prestações (Convênio s/nº de 1970, SINIEF, com os Ajustes
-# SINIEF até dezembro de 2023): os códigos e os títulos de grupo (x000, xx00 e xx50).
-# As fontes não dão datas de validade: INICIO e FIM ficam vazios e todo código vale em qualquer
-# período. Faltam os códigos revogados antes dessas fontes e as mudanças de 2024 em diante.
+# CFOP.res - Código Fiscal de Operações e Prestações (Anexo II do Convênio s/nº de 1970, SINIEF,
+# com os Ajustes SINIEF até o 39/25): os 619 códigos e os 76 títulos de grupo (x000, xx00 e xx50).
+# INICIO só nos 38 códigos e títulos incluídos pelos Ajustes SINIEF 11/18, 07/19, 20/19 e
+# 27/19: o dia em que a NF-e passou a aceitá-los. Nos outros o início não é conhecido e fica vazio
+# (vale desde sempre); nenhuma fonte dá datas de fim. Faltam os códigos revogados antes de 2019.
 """,
     "NCM": """\
-# NCM.res - Nomenclatura Comum do Mercosul: os códigos de 8 algarismos da tabela da NCM vigente em
-# 20/08/2024 (Resolução Gecex nº 607/2024), com as datas de início e fim dessa tabela.
-# A data 01/04/2022 é o início da edição da NCM em vigor (revisão do SH de 2022), não o nascimento
-# do código: muitos desses códigos já existiam antes. Por isso INICIO fica vazio nesses códigos;
-# os códigos criados depois de 01/04/2022 guardam a data em que começaram.
-# Faltam: os códigos que só valeram antes de 01/04/2022 (NCM de 2017 e anteriores) e as alterações
-# posteriores a 20/08/2024.
+# NCM.res - Nomenclatura Comum do Mercosul: a história dos códigos de 8 algarismos das edições de
+# 2012, 2017 e 2022 (esta desde 01/04/2022) até a Resolução Gecex nº 812/2025 (tabela vigente em
+# 05/07/2026). Um código que saiu e voltou tem uma linha para cada vigência.
+# INICIO vazio: código já presente nas listas da edição de 2012 (julho de 2015), cujo início não é
+# conhecido; vale desde sempre. FIM vazio: em vigor em 05/07/2026. As datas de mudanças entre duas
+# listas são as mais largas que elas permitem (o primeiro dia possível do início, o último do fim).
+# Faltam: os códigos que saíram antes de julho de 2015 (edição de 2007), as mudanças depois de
+# 05/07/2026 e os destaques EX da TIPI.
 """,
     "MUNICIPIO": """\
 # MUNICIPIO.res - Tabela de Municípios do IBGE: os 5.571 municípios (inclusive Fernando de Noronha
@@ -79,8 +84,7 @@ def main(refdata: Path, out: Path):
     write(out, "CFOP", cfop)
 
     with open(refdata / "ncm.csv", encoding="utf-8") as f:
-        ncm = [(r["code"], "" if r["valid_from"] == "01042022" else r["valid_from"], r["valid_to"],
-                clean(r["description"])) for r in csv.DictReader(f)]
+        ncm = [(r["code"], r["valid_from"], r["valid_to"], clean(r["description"])) for r in csv.DictReader(f)]
     write(out, "NCM", ncm)
 
     with open(refdata / "municipios.csv", encoding="utf-8") as f:
@@ -93,6 +97,8 @@ def main(refdata: Path, out: Path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) > 3:
         sys.exit(__doc__)
-    main(Path(sys.argv[1]), Path(sys.argv[2]))
+    here = Path(__file__).resolve().parent
+    source = Path(sys.argv[1]) if len(sys.argv) > 1 else here
+    main(source, Path(sys.argv[2]) if len(sys.argv) > 2 else source)

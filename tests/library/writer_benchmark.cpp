@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -192,6 +193,35 @@ void BM_PlainWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(in.expected.size()));
 }
 
+// Opening a file and finishing it at once, with the shipped reference files (or those of the
+// folder named by ESC_BENCHMARK_TABLES, to compare two sets): what Inicia_SPED costs (reading and
+// checking the four tables) before the first record. `inicia_ms` is Inicia_SPED alone.
+void BM_OpenAndFinish(benchmark::State& state) {
+  TempDir dir;
+  const fs::path out = dir.path() / "saida", in = dir.path() / "entrada";
+  fs::create_directories(out);
+  fs::create_directories(in);
+  if (const char* tables = std::getenv("ESC_BENCHMARK_TABLES")) {
+    for (const char* name : {"CFOP.res", "NCM.res", "MUNICIPIO.res", "PAIS.res"})
+      fs::copy_file(fs::path(tables) / name, in / name);
+  } else {
+    copyReferenceFiles(in);
+  }
+  const RawText outText(out.string()), inText(in.string());
+  std::chrono::duration<double> opening{};
+  for (auto _ : state) {
+    const auto began = std::chrono::steady_clock::now();
+    const bool opened = Inicia_SPED(outText.get(), inText.get()) == 0;
+    opening += std::chrono::steady_clock::now() - began;
+    if (!opened) {
+      state.SkipWithError("Inicia_SPED refused the shipped reference files");
+      return;
+    }
+    Finaliza_SPED();  // an empty file: refused as incomplete, which closes it all the same
+  }
+  state.counters["inicia_ms"] = 1000.0 * opening.count() / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_LibraryWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite<false>)
     ->Name("BM_PlainWriteOfReadyLines")
@@ -205,6 +235,7 @@ BENCHMARK(BM_PlainWrite<true>)
     ->Arg(1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_OpenAndFinish)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

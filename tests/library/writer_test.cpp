@@ -384,6 +384,47 @@ TEST_F(WriterTest, AFilePeriodOfAnEarlyYearIsTheOneValuesAreJudgedIn) {
   EXPECT_EQ(vCST_ICMS(text("000")), 1);
 }
 
+// The codes of the dated tables, in a record, are judged in the period of the file's 0000: the
+// shipped NCM and CFOP tables and the CST_ICMS list.
+TEST_F(WriterTest, DatedCodesOfARecordAreJudgedInTheFilesPeriod) {
+  struct Case {
+    const char* version;  // the file's month: 006 07/2012, 011 01/2017, 012 01/2018, 014 01/2020,
+                          // 015 01/2021, 018 01/2024, 019 01/2025
+    const char* function;
+    std::size_t position;
+    const char* value;
+    const char* validator;  // that refuses it; nullptr: accepted
+  };
+  const Case cases[] = {
+      {"006", "Registro0200", 8, "38249031", nullptr},  // NCM of the 2012 edition only
+      {"011", "Registro0200", 8, "38249031", "vCOD_NCM"},
+      {"014", "Registro0200", 8, "02071210", "vCOD_NCM"},  // NCM from 01/04/2023
+      {"019", "Registro0200", 8, "02071210", nullptr},
+      {"014", "RegistroC190", 2, "061", "vCST_ICMS"},  // single-phase fuel ICMS, from 2023
+      {"018", "RegistroC190", 2, "061", nullptr},
+      {"006", "RegistroC190", 2, "102", nullptr},       // a CSOSN, before CST 102 existed
+      {"006", "RegistroC190", 2, "810", "vCST_ICMS"},   // origin 8, from August 2013
+      {"012", "RegistroC190", 3, "5453", "vCOD_CFOP"},  // CFOP from 01/12/2019
+      {"015", "RegistroC190", 3, "5453", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.function) + " " + c.value + " in COD_VER " + c.version);
+    openFile(c.version);
+    const std::vector<std::string> before =
+        std::string_view(c.function) == "Registro0200"
+            ? std::vector<std::string>{"Registro0190"}
+            : std::vector<std::string>{"Registro0990", "RegistroC001", "RegistroC100"};
+    for (const std::string& f : before) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
+    EXPECT_EQ(callWith(c.function, c.position, c.value), c.validator ? -1 : 0) << errors();
+    if (c.validator) {
+      EXPECT_TRUE(contains(
+          errorLines(), std::string("valor \"") + c.value + "\": valor recusado pela validação " + c.validator + "."))
+          << errors();
+    }
+    Finaliza_SPED();
+  }
+}
+
 TEST_F(WriterTest, InfoVersaoGivesOurVersion) { EXPECT_EQ(Info_Versao(), ESC_EXPECTED_VERSION); }
 
 // -----------------------------------------------------------------------------------------------

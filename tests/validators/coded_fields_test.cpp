@@ -146,8 +146,11 @@ TEST_F(CodedFields, EachValidatorAcceptsExactlyItsValueList) {
   }
 }
 
+// With no file open, every code valid in some period: the eleven taxation codes of every guide,
+// the single-phase fuel codes of 2023 (02 15 53 61) and those of December 2023 to July 2024
+// (12 13 52 72 74), under each of the nine origins; and the CSOSN.
 TEST_F(CodedFields, IcmsTaxSituationIsOriginAndTableBOrCsosn) {
-  const std::set<std::string> tableB = words("00 10 20 30 40 41 50 51 60 70 90");
+  const std::set<std::string> tableB = words("00 02 10 12 13 15 20 30 40 41 50 51 52 53 60 61 70 72 74 90");
   const std::set<std::string> csosn = words("101 102 103 201 202 203 300 400 500 900");
   for (int i = 0; i < 1000; ++i) {
     const std::string s = std::string(3 - std::to_string(i).size(), '0') + std::to_string(i);
@@ -167,13 +170,39 @@ struct PeriodCase {
 
 // clang-format off
 const PeriodCase kPeriods[] = {
-    // Origins 3 to 8 since 2013, in the origin field and in the ICMS tax situation.
+    // Origins 3 to 7 since January 2013 and 8 since August 2013, in the origin field and in the
+    // ICMS tax situation.
     {"vInd_origem", "3", "01122012", "31122012", false},
     {"vInd_origem", "3", "01012013", "31012013", true},
     {"vInd_origem", "2", "01122012", "31122012", true},
+    {"vInd_origem", "8", "01072013", "31072013", false},
+    {"vInd_origem", "8", "01082013", "31082013", true},
     {"vCST_ICMS", "800", "01062011", "30062011", false},
+    {"vCST_ICMS", "800", "01072013", "31072013", false},
+    {"vCST_ICMS", "800", "01082013", "31082013", true},
     {"vCST_ICMS", "800", "01062015", "30062015", true},
     {"vCST_ICMS", "200", "01062011", "30062011", true},
+    {"vCST_ICMS", "310", "01062012", "30062012", false},
+    // Single-phase ICMS on fuels (02 15 53 61) from May 2023, under every origin of its day.
+    {"vCST_ICMS", "061", "01012020", "31012020", false},
+    {"vCST_ICMS", "061", "01042023", "30042023", false},
+    {"vCST_ICMS", "061", "01052023", "31052023", true},
+    {"vCST_ICMS", "061", "01052024", "31052024", true},
+    {"vCST_ICMS", "002", "01022026", "28022026", true},
+    {"vCST_ICMS", "515", "01062024", "30062024", true},
+    {"vCST_ICMS", "853", "01012024", "31012024", true},
+    // 12 13 52 72 74 from 01/12/2023 to 08/07/2024: a month that holds the last day still has them.
+    {"vCST_ICMS", "012", "01112023", "30112023", false},
+    {"vCST_ICMS", "012", "01122023", "31122023", true},
+    {"vCST_ICMS", "174", "01072024", "31072024", true},
+    {"vCST_ICMS", "174", "01082024", "31082024", false},
+    // The CSOSN has no start date; 102, 300 and 500 are CSOSN before they are CST (origins 1, 3
+    // and 5 with taxation 02 or 00), so they pass in periods in which the CST does not.
+    {"vCST_ICMS", "101", "01012009", "31012009", true},
+    {"vCST_ICMS", "102", "01012009", "31012009", true},
+    {"vCST_ICMS", "300", "01012012", "31012012", true},
+    {"vCST_ICMS", "500", "01012012", "31012012", true},
+    {"vCST_ICMS", "900", "01022026", "28022026", true},
     // Document situations 04 and 05 end with 2022.
     {"vCod_situacao_documento_fiscal", "04", "01122022", "31122022", true},
     {"vCod_situacao_documento_fiscal", "04", "01012023", "31012023", false},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -98,7 +99,32 @@ TEST_F(ReferenceTables, ShippedFilesAreCompleteAndWellFormed) {
   EXPECT_EQ(tables->cfop.size(), 695u);
   EXPECT_EQ(codesOf("CFOP.res").size(), 619u);
   EXPECT_EQ(tables->pais.size(), 264u);
-  EXPECT_EQ(tables->ncm.size(), 10500u);
+  EXPECT_EQ(tables->ncm.size(), 11420u);  // 11,418 codes, two of which left and came back
+}
+
+// The NCM history keeps its dates from the data to the look-up: the codes in force on each day
+// counted in the data, edition by edition. A date lost on the way (a start or an end written
+// empty, or a row of a code that came back dropped) changes some count.
+TEST_F(ReferenceTables, ShippedNcmCountsTheCodesInForceOnEachDay) {
+  std::string reason;
+  const auto tables = readReferenceTables(kShipped, reason);
+  ASSERT_TRUE(tables) << reason;
+  std::set<std::uint32_t> codes;
+  for (const std::string& c : codesOf("NCM.res")) codes.insert(static_cast<std::uint32_t>(std::stoul(c)));
+  EXPECT_EQ(codes.size(), 11418u);
+  const std::pair<std::uint32_t, std::size_t> inForce[] = {
+      {20120701, 10035},                                        // 2012 edition, lists of 2015
+      {20160901, 10072},                                        // 2012 edition, lists of 2016
+      {20180701, 10269},                                        // 2017 edition
+      {20211201, 10277}, {20220701, 10438},                     // 2022 edition
+      {20230701, 10457}, {20240901, 10500}, {20260705, 10515},  // the last table
+  };
+  for (const auto& [day, expected] : inForce) {
+    const std::size_t n = static_cast<std::size_t>(std::count_if(codes.begin(), codes.end(), [&](std::uint32_t c) {
+      return tables->ncm.contains(c, {day, day});
+    }));
+    EXPECT_EQ(n, expected) << day;
+  }
 }
 
 TEST_F(ReferenceTables, EveryShippedMunicipalityKeepsTheCheckDigitOrIsAKnownException) {
@@ -153,7 +179,30 @@ TEST_F(ReferenceTables, ValidityDatesOfTheTablesFollowTheFilesPeriod) {
       {"vCOD_NCM", "02071210", "01032023", "31032023", false},  // began 01/04/2023
       {"vCOD_NCM", "02071210", "01042023", "30042023", true},
       {"vCOD_NCM", "01012100", "01012015", "31012015", true},  // of the NCM edition before 2022 too
-      {"vCOD_PAIS", "00153", "01012015", "31012015", false},   // NF-e code since 2017
+      {"vCOD_NCM", "01012100", "01012009", "31012009", true},  // no start known: since always
+      // Gone with the 2017 edition (subheading 3824.90 deleted).
+      {"vCOD_NCM", "38249031", "01012012", "31012012", true},
+      {"vCOD_NCM", "38249031", "01012017", "31012017", false},
+      // Of the 2012 and 2017 editions, gone on 01/04/2022.
+      {"vCOD_NCM", "44201000", "01012012", "31012012", true},
+      {"vCOD_NCM", "94019090", "01042020", "30042020", true},
+      {"vCOD_NCM", "85176231", "01012024", "31012024", false},
+      {"vCOD_NCM", "85177010", "01022026", "28022026", false},
+      // New on 01/02/2026.
+      {"vCOD_NCM", "65061090", "01122025", "31122025", false},
+      {"vCOD_NCM", "65061090", "01022026", "28022026", true},
+      // In the 2012 edition, absent from the 2017 one, back in 2022: two rows.
+      {"vCOD_NCM", "29038910", "01012012", "31012012", true},
+      {"vCOD_NCM", "29038910", "01012019", "31012019", false},
+      {"vCOD_NCM", "29038910", "01042022", "30042022", true},
+      // CFOP of Ajuste SINIEF 20/19 (from 01/12/2019) and 27/19 (from 03/02/2020).
+      {"vCOD_CFOP", "1453", "01112019", "30112019", false},
+      {"vCOD_CFOP", "1453", "01122019", "31122019", true},
+      {"vCOD_CFOP", "6.456", "01122019", "31122019", true},
+      {"vCOD_CFOP", "1657", "01012020", "31012020", false},
+      {"vCOD_CFOP", "1657", "01022020", "29022020", true},
+      {"vCOD_CFOP", "5102", "01012009", "31012009", true},
+      {"vCOD_PAIS", "00153", "01012015", "31012015", false},  // NF-e code since 2017
       {"vCOD_PAIS", "00153", "01012017", "31012017", true},
   };
   for (const Case& c : cases) {
@@ -162,6 +211,92 @@ TEST_F(ReferenceTables, ValidityDatesOfTheTablesFollowTheFilesPeriod) {
   }
   clearFilePeriod();
   for (const Case& c : cases) EXPECT_NE(validateValues(c.validator, c.value), 0) << c.validator << " " << c.value;
+}
+
+// Placeholders that real files carry in COD_NCM, and codes that no table has, whatever the period.
+TEST_F(ReferenceTables, ShippedTablesRefuseCodesOfNoPeriod) {
+  TempFolder folder;
+  folder.withShippedFiles();
+  std::string reason;
+  ASSERT_TRUE(loadReferenceTables(folder.bytes(), reason)) << reason;
+  const std::pair<const char*, const char*> refused[] = {
+      {"vCOD_NCM", "99999999"}, {"vCOD_NCM", "00000000"}, {"vCOD_NCM", "11111111"}, {"vCOD_NCM", "88888889"},
+      {"vCOD_NCM", "23456789"}, {"vCOD_CFOP", "1405"},    {"vCOD_CFOP", "2450"},  // a group title, dated as its codes
+                                                                                  // are
+  };
+  for (const auto& [start, end] :
+       {std::pair{"01012012", "31012012"}, std::pair{"01022026", "28022026"}, std::pair{"", ""}}) {
+    setFilePeriod(start, end);
+    for (const auto& [validator, value] : refused)
+      EXPECT_EQ(validateValues(validator, value), 0) << validator << " " << value << " " << start;
+  }
+}
+
+// Dated rows of our own small tables: a code of one edition only, one created later, one that
+// left and came back, one with no dates; a CFOP created and one revoked, and a dated title.
+TEST_F(ReferenceTables, CodesAreJudgedInTheFilesPeriodByTheirRows) {
+  TempFolder folder;
+  folder.withShippedFiles();
+  writeFile(folder.path() / "NCM.res",
+            "CODIGO|INICIO|FIM|DESCRICAO\n"
+            "10010000||31122016|Só na edição de 2012\n"
+            "10020000|01042022||Criado com a edição de 2022\n"
+            "10030000||31032022|Saiu em 2022\n"
+            "10030000|01042023||Voltou em 2023\n"
+            "10040000|||Sem datas\n"
+            "#FIM|5\n");
+  writeFile(folder.path() / "CFOP.res",
+            "CODIGO|INICIO|FIM|TITULO|DESCRICAO\n"
+            "1450|01122019||S|Título criado com os códigos\n"
+            "1453|01122019||N|Criado em dezembro de 2019\n"
+            "5101|||N|Sem datas\n"
+            "5405||31122015|N|Revogado no fim de 2015\n"
+            "#FIM|4\n");
+  std::string reason;
+  ASSERT_TRUE(loadReferenceTables(folder.bytes(), reason)) << reason;
+
+  struct Case {
+    const char* validator;
+    const char* value;
+    const char* start;  // empty: no file open
+    const char* end;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"vCOD_NCM", "10010000", "01072012", "31072012", true},
+      {"vCOD_NCM", "10010000", "01122016", "31122016", true},
+      {"vCOD_NCM", "10010000", "01012017", "31012017", false},
+      {"vCOD_NCM", "10010000", "01012025", "31012025", false},
+      {"vCOD_NCM", "10010000", "", "", true},
+      {"vCOD_NCM", "10020000", "01012017", "31012017", false},
+      {"vCOD_NCM", "10020000", "01032022", "31032022", false},
+      {"vCOD_NCM", "10020000", "01042022", "30042022", true},
+      {"vCOD_NCM", "10020000", "15032022", "14042022", true},  // a period across its first day
+      {"vCOD_NCM", "10020000", "", "", true},
+      {"vCOD_NCM", "10030000", "01012012", "31012012", true},
+      {"vCOD_NCM", "10030000", "01032022", "31032022", true},
+      {"vCOD_NCM", "10030000", "01042022", "30042022", false},
+      {"vCOD_NCM", "10030000", "01032023", "31032023", false},
+      {"vCOD_NCM", "10030000", "01042023", "30042023", true},
+      {"vCOD_NCM", "10030000", "", "", true},
+      {"vCOD_NCM", "10040000", "01012009", "31012009", true},
+      {"vCOD_NCM", "10040000", "01072026", "31072026", true},
+      {"vCOD_NCM", "10050000", "", "", false},
+      {"vCOD_CFOP", "1453", "01112019", "30112019", false},
+      {"vCOD_CFOP", "1.453", "01122019", "31122019", true},
+      {"vCOD_CFOP", "1453", "", "", true},
+      {"vCOD_CFOP", "1450", "01122019", "31122019", false},
+      {"vCOD_CFOP", "5101", "01012009", "31012009", true},
+      {"vCOD_CFOP", "5405", "01122015", "31122015", true},
+      {"vCOD_CFOP", "5405", "01012016", "31012016", false},
+      {"vCOD_CFOP", "5405", "", "", true},
+      {"vCOD_CFOP", "5102", "", "", false},
+  };
+  for (const Case& c : cases) {
+    setFilePeriod(c.start, c.end);
+    EXPECT_EQ(validateValues(c.validator, c.value) != 0, c.valid)
+        << c.validator << " " << c.value << " in " << c.start << "-" << c.end;
+  }
 }
 
 TEST_F(ReferenceTables, WithoutTablesTheRulesAloneDecide) {

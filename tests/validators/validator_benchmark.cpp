@@ -3,6 +3,8 @@
 // look-ups above 5 million.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "escrivania.h"
@@ -49,6 +51,21 @@ void loadShipped(const benchmark::State&) {
 BENCHMARK_CAPTURE(internal, municipio, "vCod_Municipio", "2927408")->Setup(loadShipped);
 BENCHMARK_CAPTURE(internal, ncm, "vCOD_NCM", "84713012")->Setup(loadShipped);
 BENCHMARK_CAPTURE(internal, cfop, "vCOD_CFOP", "5301")->Setup(loadShipped);
+
+// Reading and checking the four shipped files (or those of the folder named by
+// ESC_BENCHMARK_TABLES), the bulk of what Inicia_SPED does.
+void readShipped(benchmark::State& state) {
+  const char* named = std::getenv("ESC_BENCHMARK_TABLES");
+  const std::filesystem::path folder = named ? named : ESC_SHIPPED_TABLES;
+  std::string reason;
+  for (auto _ : state) {
+    if (!escrivania::readReferenceTables(folder, reason)) {
+      state.SkipWithError(reason.c_str());
+      return;
+    }
+  }
+}
+BENCHMARK(readShipped)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
