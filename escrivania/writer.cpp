@@ -77,6 +77,13 @@ class Writer {
   // Forms the line of a record with fields and tells the problems of its fields.
   bool formFieldLine(const RecordFunction& fn, const Record& rec, std::initializer_list<esc::Text> args,
                      Direction direction, const Where& where, bool placed, Line& line);
+  // Why a rule changed field i of the record: "em documento com COD_SIT 02 (cancelado) " + what (UTF-8).
+  [[gnu::noinline]] std::string ruledFieldRule(const Record& rec, const Shape& own, std::size_t count,
+                                               std::initializer_list<esc::Text> args, std::size_t i, Change change,
+                                               std::string_view what) const;
+  // The first day of the file's period (aaaammdd), which dated rules go by: DT_INI of record 0000,
+  // else the first day of its layout version.
+  std::uint32_t period() const;
   // Judges the coded fields of a well-formed line by their validators.
   bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where, const Line& line);
   [[gnu::noinline]] void refuseValue(std::size_t function, const CodedField& coded,
@@ -348,15 +355,21 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
     ok = false;
   }
 
+  // The values of some fields change the presence of others (a cancelled document, an NFC-e...).
   const FieldPlan* plans = kFieldPlans[static_cast<std::size_t>(direction)].data() + own.firstField;
-  std::array<FieldPlan, kMaxFields> voidedPlans;
-  line.voided = voidedForm(rec, own, count, args, plans, voidedPlans.data());
-  if (!line.voided.name.empty()) plans = voidedPlans.data();
+  std::array<FieldPlan, kMaxFields> ruledFieldPlans;
+  line.ruled = ruledFields(rec, own, count, args, period());
+  const std::uint64_t ruled = line.ruled.changed();
+  if (ruled) {
+    ruledPlans(line.ruled, own, count, plans, ruledFieldPlans.data());
+    plans = ruledFieldPlans.data();
+  }
 
   // The line is formed straight in the output buffer, each value copied while it is looked at; one
   // too long for the room taken is formed again once its length is known.
-  const bool quick = placed && line.voided.name.empty() && args.size() >= count &&
-                     formLineQuickly(rec, own, count, args.begin(), direction, lineSpace(kLineRoom, true, line), line);
+  const bool quick =
+      placed && args.size() >= count &&
+      formLineQuickly(rec, own, count, args.begin(), direction, plans, ruled, lineSpace(kLineRoom, true, line), line);
   if (!quick && (!placed || !formLine(rec, count, args, plans, lineSpace(kLineRoom, placed, line), kLineRoom, line))) {
     std::size_t bound = 8 + count;  // "|CODE|", a '|' after each field, CR LF
     for (std::size_t i = 0; i < count && i < args.size(); ++i) bound += esc::bytes(args.begin()[i]).size();
@@ -376,9 +389,10 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
       std::string rule = describeProblem(static_cast<FieldProblem>(bit), f, value);
       if (bit == kMissing && i >= fn.argc)
         rule = "campo obrigatório no leiaute " + threeDigits(file_.version) + ", que a função " + fn.name + " não tem";
-      if (bit == kNotAllowed && !line.voided.name.empty())
-        rule = "em documento com COD_SIT " + std::string(line.voided.code) + " (" + std::string(line.voided.name) +
-               ") este campo fica vazio";
+      else if (bit == kNotAllowed && ((line.ruled.forbidden >> i) & 1u))
+        rule = ruledFieldRule(rec, own, count, args, i, Change::Forbid, "este campo fica vazio");
+      else if (bit == kMissing && ((line.ruled.required >> i) & 1u))
+        rule = ruledFieldRule(rec, own, count, args, i, Change::Require, "este campo é obrigatório");
       addError(head + cp(rule) + ".");
     }
   }
@@ -391,6 +405,24 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
     ok = false;
   }
   return ok;
+}
+
+std::string Writer::ruledFieldRule(const Record& rec, const Shape& own, std::size_t count,
+                                   std::initializer_list<esc::Text> args, std::size_t i, Change change,
+                                   std::string_view what) const {
+  const int index = ruleChanging(rec, own, count, args, period(), i, change);
+  if (index < 0) return std::string(what);
+  const PresenceRule& rule = kPresenceRules[index];
+  const std::string periods = rulePeriods(rule);
+  return "em documento com " + ruleCondition(rule, &args) + " " + std::string(what) +
+         (periods.empty() ? "" : " (regra dos períodos " + periods + ")");
+}
+
+std::uint32_t Writer::period() const {
+  if (file_.periodStart) return file_.periodStart;
+  for (const LayoutVersion& v : kLayoutVersions)
+    if (v.number == file_.version) return v.from;
+  return 0;
 }
 
 bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where,
@@ -425,7 +457,7 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
 
 void Writer::commit(std::size_t index, Direction direction, std::size_t lineCount, const Line& line) {
   const Record& rec = kRecords[index];
-  place(file_, index, direction, !line.voided.name.empty(), lineCount);
+  place(file_, index, direction, line.ruled.childless, lineCount);
 
   if (line.inScratch) {
     flushBuffer();
@@ -489,8 +521,11 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     static constexpr int kDtIni = fieldIndex("0000", "DT_INI"), kDtFin = fieldIndex("0000", "DT_FIN");
     static_assert(kDtIni >= 0 && kDtFin >= 0);
     const std::string_view from = line.value(kDtIni), to = line.value(kDtFin);
-    if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 && to.size() == 8)
+    if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 &&
+        to.size() == 8) {
       setFilePeriod(from, to);
+      file_.periodStart = dateOf(from).value_or(0);
+    }
     verdicts_.clear();
   }
   if (fields) ok = checkValues(function, args, where, line) && ok;
