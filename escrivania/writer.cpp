@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -414,7 +415,12 @@ std::string Writer::ruledFieldRule(const Record& rec, const Shape& own, std::siz
   if (index < 0) return std::string(what);
   const PresenceRule& rule = kPresenceRules[index];
   const std::string periods = rulePeriods(rule);
-  return "em documento com " + ruleCondition(rule, &args) + " " + std::string(what) +
+  // A record with a model (COD_MOD) is a document; the others are named by their code.
+  const std::span<const Field> fields = fieldsOf(kShapes[rec.firstShape]);
+  const bool document =
+      std::any_of(fields.begin(), fields.end(), [](const Field& f) { return std::string_view(f.name) == "COD_MOD"; });
+  return "em " + (document ? std::string("documento") : "registro " + std::string(rec.code)) + " com " +
+         ruleCondition(rule, &args) + " " + std::string(what) +
          (periods.empty() ? "" : " (regra dos períodos " + periods + ")");
 }
 
