@@ -346,7 +346,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "RegistroD100",
                      with(cte(), {{2, "1"}, {3, "0"}, {24, ""}, {25, ""}}),
                      -1,
-                     {"campo 24 COD_MUN_ORIG, valor \"\": campo obrigatório não preenchido."}}),
+                     {"campo 24 COD_MUN_ORIG, valor \"\": campo obrigatório não preenchido."}},
+        // A filled field that makes another required, in a record that is no document.
+        PresenceCase{"production order ended without its start",
+                     "019",
+                     {{"Registro0990", {}}, {"RegistroK001", {"0"}}, {"RegistroK100", {"01012025", "31012025"}}},
+                     "RegistroK230",
+                     {"", "20012025", "", "ITEM1", "10"},
+                     -1,
+                     {"campo 02 DT_INI_OP, valor \"\": em registro K230 com DT_FIN_OP preenchido (ordem de "
+                      "produção concluída) este campo é obrigatório."}},
+        PresenceCase{"production without an order",
+                     "019",
+                     {{"Registro0990", {}}, {"RegistroK001", {"0"}}, {"RegistroK100", {"01012025", "31012025"}}},
+                     "RegistroK230",
+                     {"", "", "", "ITEM1", "10"},
+                     0,
+                     {}}),
     [](const auto& info) { return testName(info.param.what); });
 
 }  // namespace
