@@ -51,6 +51,23 @@ bool formLine(const Record& rec, std::size_t count, std::initializer_list<esc::T
   return true;
 }
 
+#ifdef ESC_SSE2
+namespace {
+
+// The line plans of `count` fields, those of the ruled fields made from their plans, in `changed`.
+[[gnu::noinline]] const LinePlan* ruledLinePlans(const LinePlan* usual, const FieldPlan* plans, std::uint64_t ruled,
+                                                 std::size_t count, LinePlan* changed) {
+  std::copy_n(usual, count, changed);
+  for (std::uint64_t bits = ruled; bits; bits &= bits - 1) {
+    const auto i = static_cast<std::size_t>(std::countr_zero(bits));
+    if (i < count) changed[i] = linePlanOf(plans[i]);
+  }
+  return changed;
+}
+
+}  // namespace
+#endif
+
 bool formLineQuickly(const Record& rec, const Shape& own, std::size_t count, const esc::Text* values,
                      Direction direction, const FieldPlan* plans, std::uint64_t ruled, char* out, Line& line) {
 #ifdef ESC_SSE2
@@ -59,14 +76,7 @@ bool formLineQuickly(const Record& rec, const Shape& own, std::size_t count, con
   out[5] = '|';
   const LinePlan* linePlans = kLinePlans[static_cast<std::size_t>(direction)].data() + own.firstField;
   std::array<LinePlan, kMaxFields> changed;
-  if (ruled) {
-    std::copy_n(linePlans, count, changed.begin());
-    for (std::uint64_t bits = ruled; bits; bits &= bits - 1) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(bits));
-      if (i < count) changed[i] = linePlanOf(plans[i]);
-    }
-    linePlans = changed.data();
-  }
+  if (ruled) linePlans = ruledLinePlans(linePlans, plans, ruled, count, changed.data());
   const std::size_t end = formQuickly(linePlans, values, count, out, 6, kLineRoom, line.starts.data());
   if (end == 0) return false;
   out[end] = '\r';
@@ -152,12 +162,16 @@ std::uint64_t fieldsUpTo(std::size_t count) {
   return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-// Calls visit(index, rule) for each rule of the record that holds for these values.
-template <class Visit>
-void forRulesHolding(const Record& rec, const Shape& own, TestedValues& values, std::uint32_t period, Visit&& visit) {
+// The record's rules, for a line of its current form (none for another form).
+RuleRange rulesOf(const Record& rec, const Shape& own) {
   // Every record call asks: one look in a table by record.
   const RuleRange range = kRuleRanges[static_cast<std::size_t>(&rec - kRecords)];
-  if (range.count == 0 || &own != &kShapes[rec.firstShape]) return;
+  return range.count && &own == &kShapes[rec.firstShape] ? range : RuleRange{};
+}
+
+// Calls visit(index, rule) for each of the rules that holds for these values.
+template <class Visit>
+void forRulesHolding(RuleRange range, TestedValues& values, std::uint32_t period, Visit&& visit) {
   for (std::size_t i = range.first; i < std::size_t{range.first} + range.count; ++i)
     if (holds(kPresenceRules[i], values, period)) visit(i, kPresenceRules[i]);
 }
@@ -188,10 +202,12 @@ bool plainCode(std::string_view v) {
 RuledFields ruledFields(const Record& rec, const Shape& own, std::size_t count, std::initializer_list<esc::Text> args,
                         std::uint32_t period) {
   RuledFields ruled;
+  const RuleRange range = rulesOf(rec, own);
+  if (range.count == 0) return ruled;
   TestedValues values(args, count);
   const std::uint64_t all = fieldsUpTo(count);
   std::uint64_t forbid = 0, require = 0, allow = 0, release = 0;
-  forRulesHolding(rec, own, values, period, [&](std::size_t index, const PresenceRule& rule) {
+  forRulesHolding(range, values, period, [&](std::size_t index, const PresenceRule& rule) {
     forbid |= namedFields(rule, Change::Forbid, all) | otherFields(rule, Change::Forbid, all);
     require |= namedFields(rule, Change::Require, all) | otherFields(rule, Change::Require, all);
     allow |= namedFields(rule, Change::Allow, all);
@@ -228,7 +244,7 @@ int ruleChanging(const Record& rec, const Shape& own, std::size_t count, std::in
   int found = -1;
   TestedValues values(args, count);
   const std::uint64_t all = fieldsUpTo(count);
-  forRulesHolding(rec, own, values, period, [&](std::size_t index, const PresenceRule& rule) {
+  forRulesHolding(rulesOf(rec, own), values, period, [&](std::size_t index, const PresenceRule& rule) {
     if (found < 0 && (((namedFields(rule, change, all) | otherFields(rule, change, all)) >> field) & 1u))
       found = static_cast<int>(index);
   });

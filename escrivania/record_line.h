@@ -78,6 +78,13 @@ bool formLine(const layout::Record& rec, std::size_t count, std::initializer_lis
 bool formLineQuickly(const layout::Record& rec, const layout::Shape& own, std::size_t count, const esc::Text* values,
                      Direction direction, const FieldPlan* plans, std::uint64_t ruled, char* out, Line& line);
 
+// Whether a record has presence rules (by its index in kRecords): every record call asks.
+inline constexpr auto kRuledRecords = [] {
+  std::array<bool, layout::kRecordCount> ruled{};
+  for (const layout::PresenceRule& r : layout::kPresenceRules) ruled[static_cast<std::size_t>(r.record)] = true;
+  return ruled;
+}();
+
 // What the presence rules of the record make of its `count` fields for these values, in a file
 // whose period begins on `period` (aaaammdd). Rules hold for the record's current form only.
 RuledFields ruledFields(const layout::Record& rec, const layout::Shape& own, std::size_t count,

@@ -359,7 +359,7 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
   // The values of some fields change the presence of others (a cancelled document, an NFC-e...).
   const FieldPlan* plans = kFieldPlans[static_cast<std::size_t>(direction)].data() + own.firstField;
   std::array<FieldPlan, kMaxFields> ruledFieldPlans;
-  line.ruled = ruledFields(rec, own, count, args, period());
+  if (kRuledRecords[fn.record]) line.ruled = ruledFields(rec, own, count, args, period());
   const std::uint64_t ruled = line.ruled.changed();
   if (ruled) {
     ruledPlans(line.ruled, own, count, plans, ruledFieldPlans.data());
