@@ -164,7 +164,6 @@ std::uint64_t fieldsUpTo(std::size_t count) {
 
 // The record's rules, for a line of its current form (none for another form).
 RuleRange rulesOf(const Record& rec, const Shape& own) {
-  // Every record call asks: one look in a table by record.
   const RuleRange range = kRuleRanges[static_cast<std::size_t>(&rec - kRecords)];
   return range.count && &own == &kShapes[rec.firstShape] ? range : RuleRange{};
 }
