@@ -57,20 +57,34 @@ struct LayoutVersion {
   std::uint32_t to;
 };
 
-// A field whose presence, in the layout versions up to `until`, was another than today's.
-struct DatedPresence {
-  std::int16_t record;  // in kRecords
-  std::uint16_t field;  // in kFields, of the record's current form
-  std::uint8_t until;   // the last COD_VER with this presence
-  Presence entry, exit, undirected;
+// What a presence rule does to a field: leaves it as the layout has it, or makes it required,
+// optional or empty.
+enum class Change : std::uint8_t { Keep, Require, Allow, Forbid };
+
+// One test of a presence rule on a field of the record's current form: its value is one of
+// kRuleValues[first .. first + count) ("*": any filled value) or, negated, none of them.
+struct ValueTest {
+  std::uint8_t field;
+  bool negated;
+  std::uint16_t first;
+  std::uint8_t count;
 };
 
-// A document that a situation (COD_SIT) voids keeps only some fields of its record's current form.
-struct VoidedForm {
+// In a record whose fields pass all the rule's tests, in a file whose period begins within
+// [from, to], the listed fields take one presence and the others (neither listed nor tested)
+// another; the document may have no child records. From escrivania/layout/efd_icms_ipi_presence_rules.csv.
+struct PresenceRule {
   std::int16_t record;  // in kRecords
-  char situation[3];    // COD_SIT
-  const char* name;     // what the situation makes of the document (UTF-8)
-  std::uint64_t kept;   // bit i: field i (after REG) is kept
+  std::uint16_t firstTest;
+  std::uint8_t testCount;
+  const char* name;      // what the values make of the document (UTF-8)
+  std::uint64_t listed;  // bit i: field i (after REG) of the record's current form
+  std::uint64_t tested;
+  Change change;  // of the listed fields
+  Change others;
+  bool childless;
+  std::uint32_t from;  // aaaammdd
+  std::uint32_t to;
 };
 
 // One form of a record: its fields after REG, and the layout versions in which it is valid. A

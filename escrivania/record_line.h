@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "fields.h"
@@ -31,11 +32,18 @@ inline constexpr std::size_t kLineRoom = 8192;
 inline constexpr std::size_t kCountLineRoom = 32;
 inline constexpr std::size_t kTotalsLineRoom = 40;
 
-// What COD_SIT makes of a voided document: the situation's name (UTF-8) and the code as passed;
-// both empty for any other document.
-struct Voided {
-  std::string_view name;
-  std::string_view code;
+// What the presence rules make of a record line's fields (bit i: field i after REG): the fields
+// they leave empty, require, make optional by name, or release from the layout's obligation as
+// "the other fields"; and the rule that leaves the document without child records (in
+// kPresenceRules; -1 for none).
+struct RuledFields {
+  std::uint64_t forbidden = 0;
+  std::uint64_t required = 0;
+  std::uint64_t allowed = 0;
+  std::uint64_t released = 0;
+  std::int16_t childless = -1;
+
+  std::uint64_t changed() const { return forbidden | required | allowed | released; }
 };
 
 // The line (or lines, for 9900) of one record call. Its arrays are filled as far as the line goes.
@@ -47,7 +55,7 @@ struct Line {
   std::array<std::size_t, kMaxFields + 1> starts;  // where each field begins; [fieldCount]: their end
   std::array<std::uint32_t, kMaxFields> problems;  // of each field, when anyProblem
   std::uint32_t anyProblem = 0;
-  Voided voided;
+  RuledFields ruled;
 
   // The normalised value of field i.
   std::string_view value(std::size_t i) const { return {text + starts[i], starts[i + 1] - starts[i] - 1}; }
@@ -65,31 +73,38 @@ bool formLine(const layout::Record& rec, std::size_t count, std::initializer_lis
               const FieldPlan* plans, char* out, std::size_t limit, Line& line);
 
 // Forms the line at once in out[0..kLineRoom) when every value passes as it is; false (nothing of
-// use written) when one does not.
+// use written) when one does not. `plans`: the fields' plans in force; bit i of `ruled` is set
+// when field i's plan is not the usual one for the direction (see ruledPlans).
 bool formLineQuickly(const layout::Record& rec, const layout::Shape& own, std::size_t count, const esc::Text* values,
-                     Direction direction, char* out, Line& line);
+                     Direction direction, const FieldPlan* plans, std::uint64_t ruled, char* out, Line& line);
 
-// Whether some field of the record had, in layout `version`, another presence than today's: one
-// look in a table by record.
-inline bool presenceDiffersIn(const layout::Record& rec, std::uint8_t version) {
-  static constexpr auto kLastVersion = [] {
-    std::array<std::uint8_t, layout::kRecordCount> last{};
-    for (const layout::DatedPresence& d : layout::kDatedPresences)
-      last[static_cast<std::size_t>(d.record)] = std::max(last[static_cast<std::size_t>(d.record)], d.until);
-    return last;
-  }();
-  return version <= kLastVersion[static_cast<std::size_t>(&rec - layout::kRecords)];
-}
+// Whether a record has presence rules (by its index in kRecords): every record call asks.
+inline constexpr auto kRuledRecords = [] {
+  std::array<bool, layout::kRecordCount> ruled{};
+  for (const layout::PresenceRule& r : layout::kPresenceRules) ruled[static_cast<std::size_t>(r.record)] = true;
+  return ruled;
+}();
 
-// Writes over `plans` (the first `count` fields of the form `own`) the plans that those fields had
-// in layout `version`, in a document of that direction. Returns whether one changed.
-bool applyDatedPresence(const layout::Record& rec, const layout::Shape& own, std::size_t count, std::uint8_t version,
-                        Direction direction, FieldPlan* plans);
+// What the presence rules of the record make of its `count` fields for these values, in a file
+// whose period begins on `period` (aaaammdd). Rules hold for the record's current form only.
+RuledFields ruledFields(const layout::Record& rec, const layout::Shape& own, std::size_t count,
+                        std::initializer_list<esc::Text> args, std::uint32_t period);
 
-// For a document that its COD_SIT voids: its fields' plans in `plans`, those it must leave empty
-// forbidden, and the situation; nothing for any other record or situation.
-Voided voidedForm(const layout::Record& rec, const layout::Shape& own, std::size_t count,
-                  std::initializer_list<esc::Text> args, const FieldPlan* usual, FieldPlan* plans);
+// The fields' plans under the rules: the usual ones, with the presence of each ruled field changed.
+void ruledPlans(const RuledFields& ruled, const layout::Shape& own, std::size_t count, const FieldPlan* usual,
+                FieldPlan* plans);
+
+// The first rule (in kPresenceRules) that makes that change to field i for these values; -1 for none.
+int ruleChanging(const layout::Record& rec, const layout::Shape& own, std::size_t count,
+                 std::initializer_list<esc::Text> args, std::uint32_t period, std::size_t field, layout::Change change);
+
+// The condition of a rule as the error file tells it (UTF-8): each tested field with its value in
+// `args` ("COD_SIT 02"), or, without args, with the values the rule asks for; then what the values
+// make of the document, in parentheses.
+std::string ruleCondition(const layout::PresenceRule& rule, const std::initializer_list<esc::Text>* args = nullptr);
+
+// The periods a rule holds for, as the error file tells it (UTF-8): empty for a rule of every period.
+std::string rulePeriods(const layout::PresenceRule& rule);
 
 // A closing record's line with its count, in `out` (kCountLineRoom bytes).
 void formCountLine(const layout::Record& rec, std::uint64_t count, char* out, Line& line);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record_line.h"
+
 namespace escrivania {
 
 using namespace layout;
@@ -69,10 +71,11 @@ std::string structureProblem(const FileState& file, std::size_t index) {
   const std::size_t level = rec.level;
   const bool underParent =
       file.openBlock == rec.block && file.depth >= level && file.stack[level - 1].record == rec.parent;
-  if (underParent && file.stack[level - 1].voided)
+  if (underParent && file.stack[level - 1].childless >= 0)
     return "o registro " + std::string(rec.code) + " não pode vir abaixo de um registro " +
-           kRecords[static_cast<std::size_t>(rec.parent)].code +
-           " de documento cancelado, denegado ou de numeração inutilizada (COD_SIT 02, 03, 04 ou 05).";
+           kRecords[static_cast<std::size_t>(rec.parent)].code + " de documento com " +
+           ruleCondition(kPresenceRules[static_cast<std::size_t>(file.stack[level - 1].childless)]) +
+           ", que não tem registros filhos.";
   const bool inOrder = !(file.depth > level && static_cast<std::size_t>(file.stack[level].record) > index);
   const bool roomLeft = !(rec.maxPerParent && rec.slot >= 0 &&
                           file.stack[level - 1].children[static_cast<std::size_t>(rec.slot)] >= rec.maxPerParent);
@@ -90,13 +93,13 @@ std::string structureProblem(const FileState& file, std::size_t index) {
          " sob cada registro " + parent + ".";
 }
 
-void place(FileState& file, std::size_t index, Direction direction, bool voided, std::size_t lineCount) {
+void place(FileState& file, std::size_t index, Direction direction, std::int16_t childless, std::size_t lineCount) {
   const Record& rec = kRecords[index];
   const auto push = [&](std::size_t level) {
     Level& l = file.stack[level];
     l.record = static_cast<std::int16_t>(index);
     l.direction = direction;
-    l.voided = voided;
+    l.childless = childless;
     l.children.fill(0);
     file.depth = level + 1;
   };

@@ -20,7 +20,7 @@ enum class Direction : std::uint8_t { Unknown, Entry, Exit };
 struct Level {
   std::int16_t record = -1;
   Direction direction = Direction::Unknown;
-  bool voided = false;  // a document cancelled, denied or of a voided number: no child records
+  std::int16_t childless = -1;  // the presence rule that leaves the document without child records
   std::array<std::uint8_t, layout::kMaxLimitedChildren> children{};  // occurrences of each limited child
 };
 
@@ -28,7 +28,8 @@ struct Level {
 struct FileState {
   bool open = false;
   std::uint8_t version = layout::kDefaultVersion;
-  bool finished = false;  // 9999 written
+  std::uint32_t periodStart = 0;  // DT_INI of record 0000 as aaaammdd; 0 while not known
+  bool finished = false;          // 9999 written
   int openBlock = -1;
   int lastBlock = -1;
   bool totalsWritten = false;
@@ -45,7 +46,8 @@ struct FileState {
 std::string structureProblem(const FileState& file, std::size_t record);
 
 // Takes the record's line (or lines, for 9900) into the file's structure and counts.
-void place(FileState& file, std::size_t record, Direction direction, bool voided, std::size_t lineCount);
+// `childless`: the presence rule that leaves the record's document without child records, or -1.
+void place(FileState& file, std::size_t record, Direction direction, std::int16_t childless, std::size_t lineCount);
 
 // The position of block 9 in the block order.
 inline constexpr int kBlock9 = static_cast<int>(layout::kBlockOrder.find('9'));

@@ -219,8 +219,9 @@ inline __m128i loadValueBlock(const char* p) {
 // change and has nothing to tell. Returns 0 when some value needs the exact way; the bytes written
 // are then to be formed again. starts[i]: where field i begins; starts[count]: where the fields end.
 // Writes nothing at or past line[room - 2], which is kept for the line's CR LF.
-inline std::size_t formQuickly(const LinePlan* plans, const char* const* values, std::size_t count, char* line,
-                               std::size_t at, std::size_t room, std::size_t* starts) {
+[[gnu::always_inline]] inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
+                                                      std::size_t count, char* line, std::size_t at, std::size_t room,
+                                                      std::size_t* starts) {
   // Each value passing takes at most one block of 16 bytes, with its '|'.
   if (room < at + 2 || (room - 2 - at) / 16 < count) return 0;
   for (std::size_t i = 0; i < count; ++i) {

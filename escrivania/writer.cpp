@@ -9,6 +9,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,28 +114,21 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
     ok = false;
   }
 
-  // The fields' plans: today's, those of the file's layout where they differ, then what a voiding
-  // COD_SIT makes of them.
+  // The values of some fields change the presence of others (a cancelled document, an NFC-e...).
   const FieldPlan* plans = kFieldPlans[static_cast<std::size_t>(direction)].data() + own.firstField;
-  std::array<FieldPlan, kMaxFields> datedPlans, voidedPlans;
-  bool usual = true;
-  if (presenceDiffersIn(rec, file_.version)) {
-    std::copy(plans, plans + count, datedPlans.begin());
-    if (applyDatedPresence(rec, own, count, file_.version, direction, datedPlans.data())) {
-      plans = datedPlans.data();
-      usual = false;
-    }
-  }
-  line.voided = voidedForm(rec, own, count, args, plans, voidedPlans.data());
-  if (!line.voided.name.empty()) {
-    plans = voidedPlans.data();
-    usual = false;
+  std::array<FieldPlan, kMaxFields> ruledFieldPlans;
+  if (kRuledRecords[fn.record]) line.ruled = ruledFields(rec, own, count, args, period());
+  const std::uint64_t ruled = line.ruled.changed();
+  if (ruled) {
+    ruledPlans(line.ruled, own, count, plans, ruledFieldPlans.data());
+    plans = ruledFieldPlans.data();
   }
 
   // The line is formed straight in the output buffer, each value copied while it is looked at; one
   // too long for the room taken is formed again once its length is known.
-  const bool quick = placed && usual && args.size() >= count &&
-                     formLineQuickly(rec, own, count, args.begin(), direction, lineSpace(kLineRoom, true, line), line);
+  const bool quick =
+      placed && args.size() >= count &&
+      formLineQuickly(rec, own, count, args.begin(), direction, plans, ruled, lineSpace(kLineRoom, true, line), line);
   if (!quick && (!placed || !formLine(rec, count, args, plans, lineSpace(kLineRoom, placed, line), kLineRoom, line))) {
     std::size_t bound = 8 + count;  // "|CODE|", a '|' after each field, CR LF
     for (std::size_t i = 0; i < count && i < args.size(); ++i) bound += esc::bytes(args.begin()[i]).size();
@@ -154,9 +148,10 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
       std::string rule = describeProblem(static_cast<FieldProblem>(bit), f, value);
       if (bit == kMissing && i >= fn.argc)
         rule = "campo obrigatório no leiaute " + threeDigits(file_.version) + ", que a função " + fn.name + " não tem";
-      if (bit == kNotAllowed && !line.voided.name.empty())
-        rule = "em documento com COD_SIT " + std::string(line.voided.code) + " (" + std::string(line.voided.name) +
-               ") este campo fica vazio";
+      else if (bit == kNotAllowed && ((line.ruled.forbidden >> i) & 1u))
+        rule = ruledFieldRule(rec, own, count, args, i, Change::Forbid, "este campo fica vazio");
+      else if (bit == kMissing && ((line.ruled.required >> i) & 1u))
+        rule = ruledFieldRule(rec, own, count, args, i, Change::Require, "este campo é obrigatório");
       addError(head + cp(rule) + ".");
     }
   }
@@ -169,6 +164,30 @@ bool Writer::formFieldLine(const RecordFunction& fn, const Record& rec, std::ini
     ok = false;
   }
   return ok;
+}
+
+std::string Writer::ruledFieldRule(const Record& rec, const Shape& own, std::size_t count,
+                                   std::initializer_list<esc::Text> args, std::size_t i, Change change,
+                                   std::string_view what) const {
+  const int index = ruleChanging(rec, own, count, args, period(), i, change);
+  if (index < 0) return std::string(what);
+  const PresenceRule& rule = kPresenceRules[index];
+  const std::string periods = rulePeriods(rule);
+  // A record with a model (COD_MOD) is a document; the others are named by their code.
+  const std::span<const Field> fields = fieldsOf(kShapes[rec.firstShape]);
+  const bool document =
+      std::any_of(fields.begin(), fields.end(), [](const Field& f) { return std::string_view(f.name) == "COD_MOD"; });
+  // A rule of some periods only, on no value, is told by its periods alone.
+  const std::string condition = rule.testCount ? " com " + ruleCondition(rule, &args) : std::string();
+  return "em " + (document ? std::string("documento") : "registro " + std::string(rec.code)) + condition + " " +
+         std::string(what) + (periods.empty() ? "" : " (regra dos períodos " + periods + ")");
+}
+
+std::uint32_t Writer::period() const {
+  if (file_.periodStart) return file_.periodStart;
+  for (const LayoutVersion& v : kLayoutVersions)
+    if (v.number == file_.version) return v.from;
+  return 0;
 }
 
 bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where,
@@ -222,7 +241,7 @@ bool Writer::takeVersion(std::initializer_list<esc::Text> args, const Where& whe
 
 void Writer::commit(std::size_t index, Direction direction, std::size_t lineCount, const Line& line) {
   const Record& rec = kRecords[index];
-  place(file_, index, direction, !line.voided.name.empty(), lineCount);
+  place(file_, index, direction, line.ruled.childless, lineCount);
 
   if (line.inScratch) {
     flushBuffer();
@@ -286,8 +305,11 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     static constexpr int kDtIni = fieldIndex("0000", "DT_INI"), kDtFin = fieldIndex("0000", "DT_FIN");
     static_assert(kDtIni >= 0 && kDtFin >= 0);
     const std::string_view from = line.value(kDtIni), to = line.value(kDtFin);
-    if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 && to.size() == 8)
+    if ((!line.anyProblem || (!line.problems[kDtIni] && !line.problems[kDtFin])) && from.size() == 8 &&
+        to.size() == 8) {
       setFilePeriod(from, to);
+      file_.periodStart = dateOf(from).value_or(0);
+    }
     ok = takeVersion(args, where) && ok;
     verdicts_.clear();
   }

@@ -55,6 +55,13 @@ class Writer {
   // Forms the line of a record with fields and tells the problems of its fields.
   bool formFieldLine(const layout::RecordFunction& fn, const layout::Record& rec, std::initializer_list<esc::Text> args,
                      Direction direction, const Where& where, bool placed, Line& line);
+  // Why a rule changed field i of the record: "em documento com COD_SIT 02 (cancelado) " + what (UTF-8).
+  [[gnu::noinline]] std::string ruledFieldRule(const layout::Record& rec, const layout::Shape& own, std::size_t count,
+                                               std::initializer_list<esc::Text> args, std::size_t i,
+                                               layout::Change change, std::string_view what) const;
+  // The first day of the file's period (aaaammdd), which dated rules go by: DT_INI of record 0000,
+  // else the first day of its layout version.
+  std::uint32_t period() const;
   // Judges the coded fields of a well-formed line by their validators.
   bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where, const Line& line);
   [[gnu::noinline]] void refuseValue(std::size_t function, const CodedField& coded,

@@ -3,7 +3,8 @@
 
 Inputs: the records and fields of layout 019, the corrections to that extraction, the history of
 fields added over the years (plus the older form of C177), the layout versions and their periods,
-the forms of voided documents, the validator of each coded field and library/functions.def.
+the presence rules that the values of a record's fields set for its other fields, the validator of
+each coded field and library/functions.def.
 Output: one C++ header of constexpr tables, included by escrivania/layout.h. Any inconsistency
 stops the build.
 """
@@ -40,23 +41,6 @@ def presence(text):
     if text in ("", "-") or "presentar" in text:  # "apresentar", "Não apresentar": not for this side
         return "NotApplicable"
     fail(f"unknown presence {text!r}")
-
-
-def dated_presence_table(rows, index, records, shapes, fields):
-    """(record, field in kFields, last COD_VER, presences) of each field whose presence, up to that
-    layout version, was another than today's; for one field, the older versions first."""
-    table = []
-    for h in rows:
-        reg, seq, until = h["register"], int(h["seq"]), int(h["cod_ver"])
-        shape = shapes[records[index[reg]]["firstShape"]]  # the current form
-        if not 2 <= seq <= shape["count"] + 1:
-            fail(f"{reg}: presence history names field {seq}")
-        field = shape["first"] + seq - 2
-        if fields[field]["name"] != h["name"]:
-            fail(f"{reg}: field {seq} is {fields[field]['name']}, not {h['name']}")
-        table.append((index[reg], field, until, presences(h["required"])))
-    table.sort(key=lambda t: (t[0], t[1], t[2]))
-    return table
 
 
 def presences(required):
@@ -108,6 +92,105 @@ def make_field(row, from_version):
     }
 
 
+# What a presence rule does to a field: keeps its presence, or makes it required, optional, empty.
+CHANGES = {"": "Keep", "O": "Require", "OC": "Allow", "N": "Forbid"}
+
+
+def day_number(ddmmyyyy, open_end, what):
+    """A day ddmmaaaa as the number aaaammdd; the empty text is the open start or end."""
+    if not ddmmyyyy:
+        return "UINT32_MAX" if open_end else "0"
+    if not re.fullmatch(r"\d{8}", ddmmyyyy):
+        fail(f"{what}: date {ddmmyyyy!r}")
+    return ddmmyyyy[4:] + ddmmyyyy[2:4] + ddmmyyyy[:2]
+
+
+def read_presence_rules(path, index, records, shapes, fields):
+    """The presence rules: in a record whose fields hold the given values (`when`), the listed fields
+    take one presence and the others (not listed, not tested) another; the document may lose its
+    child records; a rule may hold for some file periods only. Rows keep their order within each
+    record, and the table is grouped by record."""
+    rules = []
+    for n, row in enumerate(read_csv(path), start=2):
+        what = f"presence rules line {n}"
+        reg = row["register"]
+        if reg not in index:
+            fail(f"{what}: unknown record {reg}")
+        rec = records[index[reg]]
+        shape = shapes[rec["firstShape"]]
+        names = [f["name"] for f in fields[shape["first"]:shape["first"] + shape["count"]]]
+        if len(names) > 64:
+            fail(f"{what}: {reg} has more fields than a mask holds")
+
+        def position(name):
+            if name not in names:
+                fail(f"{what}: {reg} has no field {name}")
+            return names.index(name)
+
+        tests = []
+        for condition in row["when"].split():
+            m = re.fullmatch(r"(\w+)(!?=)([^=]+)", condition)
+            if not m:
+                fail(f"{what}: condition {condition!r}")
+            values = m.group(3).split("/")
+            if any(not re.fullmatch(r"[0-9A-Z]+|\*", v) for v in values) or ("*" in values and len(values) > 1):
+                fail(f"{what}: values {m.group(3)!r}")
+            tests.append((position(m.group(1)), m.group(2) == "!=", values))
+        if not tests and not (row["from"] or row["to"]):
+            fail(f"{what}: no condition nor period")
+        deciding = 0
+        for field, _, _ in tests:
+            deciding |= 1 << field
+        listed = 0
+        for name in row["fields"].split():
+            listed |= 1 << position(name)
+        if row["presence"] not in CHANGES or row["others"] not in CHANGES:
+            fail(f"{what}: presence {row['presence']!r} or {row['others']!r} (O, OC, N or empty)")
+        change, others = CHANGES[row["presence"]], CHANGES[row["others"]]
+        if change != "Keep" and listed & deciding:
+            fail(f"{what}: a tested field cannot take a presence of its own")
+        if change != "Keep" and not listed:
+            fail(f"{what}: a presence without fields")
+        if row["children"] not in ("", "N"):
+            fail(f"{what}: children {row['children']!r} (N or empty)")
+        if change == "Keep" and others == "Keep" and not row["children"]:
+            fail(f"{what}: the rule changes nothing")
+        if not row["name"] or not row["note"]:
+            fail(f"{what}: a rule needs its name and its source in the note")
+        first, last = day_number(row["from"], False, what), day_number(row["to"], True, what)
+        if last != "UINT32_MAX" and first > last:
+            fail(f"{what}: its period ends before it begins")
+        rules.append({"record": index[reg], "tests": tests, "name": row["name"], "listed": listed,
+                      "deciding": deciding, "change": change, "others": others,
+                      "childless": row["children"] == "N", "from": first, "to": last})
+    return sorted(rules, key=lambda r: r["record"])  # stable: each record's rules keep their order
+
+
+def write_presence_rules(w, rules):
+    values, tests = [], []
+    w("// The presence rules (efd_icms_ipi_presence_rules.csv), grouped by record; the values their tests\n"
+      "// compare a field with (\"*\": any filled value).\n")
+    out = []
+    for r in rules:
+        first_test = len(tests)
+        for field, negated, vs in r["tests"]:
+            tests.append((field, negated, len(values), len(vs)))
+            values.extend(vs)
+        out.append((r, first_test))
+    w("inline constexpr const char* kRuleValues[] = {\n")
+    for v in values:
+        w(f'  "{v}",\n')
+    w("};\ninline constexpr ValueTest kValueTests[] = {\n")
+    for field, negated, first, count in tests:
+        w(f"  {{{field}, {'true' if negated else 'false'}, {first}, {count}}},\n")
+    w("};\ninline constexpr PresenceRule kPresenceRules[] = {\n")
+    for r, first_test in out:
+        w(f'  {{{r["record"]}, {first_test}, {len(r["tests"])}, "{r["name"]}", 0x{r["listed"]:X}u, '
+          f'0x{r["deciding"]:X}u, Change::{r["change"]}, Change::{r["others"]}, '
+          f'{"true" if r["childless"] else "false"}, {r["from"]}, {r["to"]}}},\n')
+    w("};\n")
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--registers", required=True)
@@ -116,7 +199,7 @@ def main():
     p.add_argument("--history", required=True)
     p.add_argument("--validators", required=True)
     p.add_argument("--versions", required=True)
-    p.add_argument("--voided", required=True)
+    p.add_argument("--presence-rules", required=True)
     p.add_argument("--functions", required=True)
     p.add_argument("--output", required=True)
     a = p.parse_args()
@@ -170,7 +253,6 @@ def main():
     first_version = {reg: [min_version] * (len(fs) - 1) for reg, fs in rows.items()}
     extra = {reg: [] for reg in rows}
     old_forms = {}
-    dated_rows = []
     history = read_csv(a.history)
     for h in sorted(history, key=lambda h: (h["register"], int(h["seq"]))):
         reg, seq, version = h["register"], int(h["seq"]), int(h["cod_ver"])
@@ -191,8 +273,6 @@ def main():
             if form["until"] != version or seq != len(form["fields"]) + 2:
                 fail(f"{reg}: old form rows out of order")
             form["fields"].append(make_field(h, min_version))
-        elif h["change"] == "presence_until":
-            dated_rows.append(h)
         else:
             fail(f"unknown history change {h['change']!r}")
 
@@ -250,27 +330,7 @@ def main():
             "indOper": ind_oper, "kind": kind,
         })
 
-    dated_presences = dated_presence_table(dated_rows, index, out_records, out_shapes, out_fields)
-
-    # Documents that a COD_SIT voids: the fields of the record's current form that they keep.
-    voided = []
-    for v in read_csv(a.voided):
-        reg = v["register"]
-        if reg not in index or not re.fullmatch(r"\d\d", v["situation"]) or not v["name"]:
-            fail(f"voided: bad row {v}")
-        rec = out_records[index[reg]]
-        shape = out_shapes[rec["firstShape"]]
-        names = [f["name"] for f in out_fields[shape["first"]:shape["first"] + shape["count"]]]
-        if len(names) > 64:
-            fail(f"voided: {reg} has more fields than a mask holds")
-        mask = 0
-        for name in v["kept"].split():
-            if name not in names:
-                fail(f"voided: {reg} has no field {name}")
-            mask |= 1 << names.index(name)
-        voided.append((index[reg], v["situation"], v["name"], mask))
-    if len({(r, s) for r, s, _, _ in voided}) != len(voided):
-        fail("voided: a situation given twice for one record")
+    presence_rules = read_presence_rules(a.presence_rules, index, out_records, out_shapes, out_fields)
 
     # The validator of each coded field: the record's own row, else the row for any record ("*").
     checks = [None]  # index 0: no check
@@ -370,15 +430,7 @@ def main():
         for number, first, last in layout_versions:
             w(f"  {{{number}, {first}, {last}}},\n")
         w("};\n")
-        w("// Fields whose presence in older layouts differs from the current one.\n")
-        w("inline constexpr DatedPresence kDatedPresences[] = {\n")
-        for rec, field, until, (entry, exit_, unknown) in dated_presences:
-            w(f"  {{{rec}, {field}, {until}, {pres(entry)}, {pres(exit_)}, {pres(unknown)}}},\n")
-        w("};\n")
-        w("inline constexpr VoidedForm kVoidedForms[] = {\n")
-        for rec, situation, name, mask in voided:
-            w(f'  {{{rec}, "{situation}", "{name}", 0x{mask:X}u}},\n')
-        w("};\n")
+        write_presence_rules(w, presence_rules)
         w(f"inline constexpr std::size_t kMaxLimitedChildren = {max(limited_slots.values())};\n\n")
         w("// The validators of coded fields: the validator, the other one for values of a given size\n"
           "// (CNPJ-or-CPF fields), the field whose value is the second argument, and a value accepted\n"

@@ -310,8 +310,8 @@ TEST_F(LibraryTest, VoidedDocumentsKeepOnlyTheFieldsThatIdentifyThem) {
   EXPECT_EQ(lines[7], "|C100|1|0||55|05|1|123||||||||||||||||||||||");
   EXPECT_TRUE(anyContains(errorLines(),
                           "Registro C170 (não gravado, após a linha 5): o registro C170 não pode vir "
-                          "abaixo de um registro C100 de documento cancelado, denegado ou de numeração "
-                          "inutilizada (COD_SIT 02, 03, 04 ou 05)."))
+                          "abaixo de um registro C100 de documento com COD_SIT 02 (cancelado), que não tem "
+                          "registros filhos."))
       << errors();
 }
 

@@ -197,7 +197,7 @@ TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal
                                          : contains(reasons, "Registro " + code + " (não gravado, após a linha " +
                                                                  std::to_string(at - 1) + "): o registro " + code +
                                                                  " não pode vir abaixo de um registro C100 de "
-                                                                 "documento cancelado");
+                                                                 "documento com COD_SIT 05 (numeração inutilizada)");
     EXPECT_EQ(results[step] == -1, explained) << code << " answered " << results[step];
     EXPECT_TRUE(results[step] == 0 || results[step] == -1);
     if (written(code)) at += code == "9900" ? 28 : 1;
