@@ -15,6 +15,7 @@
 #include "coded_fields.h"
 #include "data_file.h"
 #include "error_file.h"
+#include "file_rules.h"
 #include "layout.h"
 #include "os_file.h"
 #include "record_line.h"
@@ -61,6 +62,11 @@ class Writer {
                                      std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
                                      const Line& line);
   bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
+  // Judges the rules between records that the line's call can judge; false when one is broken.
+  bool judgeRules(const layout::RecordFunction& fn, const Where& where, const Line& line);
+  // Tells the breaches found (at `where`, or for end-of-file breaches at their own lines); false
+  // when one is an error.
+  bool tellBreaches(const Where* where);
   void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
   // Passes the buffered lines on to the disk (and waits until they are written), telling of a
   // write that failed.
@@ -82,6 +88,8 @@ class Writer {
   DataFile data_;
   std::vector<char> scratch_;
   VerdictCache verdicts_;
+  FileRules rules_;
+  std::vector<RuleBreach> breaches_;
   ErrorFile errors_;
   bool logged_ = false;
 };
