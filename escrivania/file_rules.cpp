@@ -27,6 +27,14 @@ constexpr auto kRulesOf = [] {
   return ranges;
 }();
 
+// The records whose last line the rules of their children read.
+constexpr auto kKept = [] {
+  std::array<bool, kRecordCount> kept{};
+  for (const FileRule& rule : kFileRules)
+    if (rule.ofParent) kept[static_cast<std::size_t>(kRecords[rule.record].parent)] = true;
+  return kept;
+}();
+
 constexpr int kHeaderUf = fieldIndex("0000", "UF");
 constexpr int kHeaderCnpj = fieldIndex("0000", "CNPJ");
 constexpr int kHeaderStart = fieldIndex("0000", "DT_INI");
@@ -80,7 +88,7 @@ std::string keyProblem(std::string_view key, std::uint8_t parts, std::string_vie
       sum += (key[i] - '0') * weight;
       weight = weight == 9 ? 2 : weight + 1;
     }
-    if (mod11(sum) != key[43] - '0') return "dígito verificador da chave não confere";
+    if (mod11(sum) != key[43] - '0') return "dígito verificador não confere";
   }
   if ((parts & kKeyUf) && !uf.empty() && key.substr(0, 2) != ufCode(uf))
     return "a UF da chave (" + std::string(key.substr(0, 2)) + ") não é a do registro 0000 (" + std::string(uf) + ")";
@@ -109,6 +117,7 @@ void FileRules::start(std::uint8_t version) {
   uniques_.assign(std::size(kFileRules), Uniques{});
   conditions_.assign(std::size(kFileRules), 0);
   header_.clear();
+  kept_.assign(kRecordCount, {});
 }
 
 std::string_view FileRules::value(const Line& line, std::size_t field) const {
@@ -133,11 +142,19 @@ void FileRules::onLine(std::size_t record, const Line& line, std::uint64_t lineN
     header_.assign(line.fieldCount, std::string());
     for (std::size_t i = 0; i < line.fieldCount; ++i) header_[i] = line.value(i);
   }
+  if (kKept[record]) {
+    std::vector<std::string>& kept = kept_[record];
+    kept.assign(line.fieldCount, std::string());
+    for (std::size_t i = 0; i < line.fieldCount; ++i) kept[i] = line.value(i);
+  }
   const RuleRange range = kRulesOf[record];
   for (std::size_t r = range.first; r < range.first + range.count; ++r) {
     const FileRule& rule = kFileRules[r];
     if (!applies(rule, line)) continue;
     const std::size_t field = rule.fields[0];
+    // A value its field refuses already has its reason; rules on it would only repeat it.
+    if (rule.fieldCount > 0 && !rule.ofParent && field < line.fieldCount && line.anyProblem && line.problems[field])
+      continue;
     const auto breach = [&](std::string detail = {}) {
       out.push_back({&rule, field, std::string(value(line, field)), std::move(detail)});
     };
@@ -154,7 +171,11 @@ void FileRules::onLine(std::size_t record, const Line& line, std::uint64_t lineN
         break;
       }
       case RuleKind::Refers: {
-        const std::string_view code = value(line, field);
+        std::string_view code = value(line, field);
+        if (rule.ofParent) {
+          const std::vector<std::string>& parent = kept_[static_cast<std::size_t>(kRecords[record].parent)];
+          code = field < parent.size() ? std::string_view(parent[field]) : std::string_view();
+        }
         if (code.empty()) break;
         bool found = false;
         for (const std::int16_t t : {rule.table, rule.otherTable}) {

@@ -45,6 +45,7 @@ struct FileRule {
   std::int16_t record;
   std::array<std::uint8_t, 8> fields;  // positions after REG in the record's current form
   std::uint8_t fieldCount;
+  bool ofParent;            // Refers: the field is the parent record's (a 0220 uses its 0200's item)
   std::int16_t table;       // Declares, Refers, Unused: in kCodeTables; -1 for none
   std::int16_t otherTable;  // Refers: a code of this table also serves; -1 for none
   std::uint8_t detail;      // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
@@ -128,6 +129,8 @@ class FileRules {
   std::vector<Uniques> uniques_;           // by rule
   std::vector<std::uint64_t> conditions_;  // Requires, Forbids: lines whose condition held, by rule
   std::vector<std::string> header_;        // 0000's values
+  // The values of the records whose children's rules read them, by record; the last one written.
+  std::vector<std::vector<std::string>> kept_;
 };
 
 }  // namespace escrivania

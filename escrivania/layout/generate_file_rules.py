@@ -45,8 +45,10 @@ def main():
     p.add_argument("--output", required=True)
     a = p.parse_args()
 
-    registers = [r["register"] for r in read_csv(a.registers)]
+    register_rows = read_csv(a.registers)
+    registers = [r["register"] for r in register_rows]
     index = {reg: i for i, reg in enumerate(registers)}
+    parent_of = {r["register"]: r["parent"] for r in register_rows}
     names = {reg: [] for reg in registers}
     for f in read_csv(a.fields):
         if int(f["seq"]) >= 2:
@@ -101,7 +103,15 @@ def main():
         reg = r["record"]
         if reg not in index:
             fail(f"{what}: unknown record {reg}")
-        fields = [position(reg, n, what) for n in r["field"].split()]
+        # A child may refer through its parent's field (PARENT.FIELD): 0220 counts as a use of its
+        # 0200's item.
+        of_parent = r["field"].startswith("PARENT.")
+        if of_parent:
+            if r["kind"] != "refers" or not parent_of.get(reg):
+                fail(f"{what}: PARENT. only in a reference of a record with a parent")
+            fields = [position(parent_of[reg], r["field"][len("PARENT."):], what)]
+        else:
+            fields = [position(reg, n, what) for n in r["field"].split()]
         if len(fields) > MAX_FIELDS:
             fail(f"{what}: more than {MAX_FIELDS} fields")
         target = r["target"]
@@ -147,7 +157,7 @@ def main():
         first_test, test_count = conditions(reg, r["condition"], what)
         requires = " ".join(target.split()) if kind in ("Requires", "Forbids") else ""
         rules.append({
-            "id": r["id"], "kind": kind, "record": index[reg], "fields": fields, "tables": (first_table, second_table),
+            "id": r["id"], "kind": kind, "record": index[reg], "fields": fields, "ofParent": of_parent, "tables": (first_table, second_table),
             "detail": detail, "records": requires, "firstTest": first_test, "tests": test_count, "scope": scope,
             "warning": r["severity"] == "warning", "when": when, "from": version(lo, what, 0),
             "to": version(hi, what, 255), "message": r["message"],
@@ -172,6 +182,7 @@ def main():
         for r in rules:
             fields = ", ".join(str(f) for f in r["fields"])
             w(f'  {{"{r["id"]}", RuleKind::{r["kind"]}, {r["record"]}, {{{fields}}}, {len(r["fields"])}, '
+              f'{str(r["ofParent"]).lower()}, '
               f'{r["tables"][0]}, {r["tables"][1]}, {r["detail"]}, {cstr(r["records"])}, {r["firstTest"]}, '
               f'{r["tests"]}, RuleScope::{r["scope"]}, {str(r["warning"]).lower()}, RuleWhen::{r["when"]}, '
               f'{r["from"]}, {r["to"]}, {cstr(r["message"])}}},\n')

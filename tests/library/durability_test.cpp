@@ -20,10 +20,18 @@ namespace {
 using Durability = LibraryTest;
 
 // Writes `items` C170 lines under C100 parents, block C left open.
-void writeItems(int items, const std::function<std::int32_t(std::string_view)>& call) {
+void writeItems(int items, const std::function<std::int32_t(std::string_view, const Args&)>& call) {
+  // A hundred items under each document; each document its own number and key.
+  Args document = validRecords().at("RegistroC100");
+  Args item = validRecords().at("RegistroC170");
   for (int i = 0; i < items; ++i) {
-    if (i % 100 == 0 && call("RegistroC100") != 0) return;
-    if (call("RegistroC170") != 0) return;
+    if (i % 100 == 0) {
+      document[6] = std::to_string(i / 100 + 1);
+      document[7] = nfeKey(i / 100 + 1);
+      if (call("RegistroC100", document) != 0) return;
+    }
+    item[0] = std::to_string(i % 100 + 1);
+    if (call("RegistroC170", item) != 0) return;
   }
 }
 
@@ -118,9 +126,10 @@ class FullDisk : public LibraryTest {
 
 TEST_F(FullDisk, TheReasonIsWrittenWhenTheDiskFillsUp) {
   openFile();
+  declareCodes();
   expectWritten({"Registro0990", "RegistroC001"});
   // 20,000 lines: more than the disk holds, and more than a buffer, so that a write fails.
-  writeItems(20'000, [&](std::string_view f) { return call(f); });
+  writeItems(20'000, [&](std::string_view f, const Args& args) { return call(f, args); });
   EXPECT_EQ(call("RegistroC990"), -1);
   EXPECT_EQ(Finaliza_SPED(), -1);
 
@@ -151,9 +160,10 @@ TEST_F(Durability, AKilledWriterNeverLeavesAnIncompleteFileUnderTheFinalName) {
     Args header = valid("Registro0000");
     header[4] = "Empresa " + std::to_string(run);
     if (start() != 0 || call("Registro0000", header) != 0) return false;
-    for (const char* f : {"Registro0001", "Registro0990", "RegistroC001"})
+    for (const char* f :
+         {"Registro0001", "Registro0150", "Registro0190", "Registro0200", "Registro0990", "RegistroC001"})
       if (call(f) != 0) return false;
-    writeItems(kItems, [&](std::string_view f) { return call(f); });
+    writeItems(kItems, [&](std::string_view f, const Args& args) { return call(f, args); });
     for (const char* f : {"RegistroC990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"})
       if (call(f) != 0) return false;
     return Finaliza_SPED() == 0;

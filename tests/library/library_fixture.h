@@ -86,6 +86,11 @@ class LibraryTest : public ::testing::Test {
     }
     return h;
   }
+  // The codes of block 0 that the sample documents refer to: participant P1, unit UN, item ITEM1.
+  static inline const std::vector<std::string> kDeclarations = {"Registro0150", "Registro0190", "Registro0200"};
+  void declareCodes() {
+    for (const std::string& f : kDeclarations) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
+  }
   // Opens a file in layout `version` and block 0.
   void openFile(const std::string& version = "019") {
     ASSERT_EQ(start(), 0);

@@ -14,8 +14,9 @@ class ReplayTest : public LibraryTest {
   // A complete, valid file of several blocks, as the library writes it.
   std::string validFile() {
     EXPECT_EQ(start(), 0);
-    expectWritten({"Registro0000", "Registro0001", "Registro0005", "Registro0150", "Registro0190",
-                   "Registro0200", "Registro0220", "Registro0990", "RegistroC001", "RegistroC100",
+    expectWritten({"Registro0000", "Registro0001", "Registro0005", "Registro0150", "Registro0190"});
+    EXPECT_EQ(callWith("Registro0190", 2, "CX"), 0) << errors();  // the unit 0220 converts
+    expectWritten({"Registro0200", "Registro0220", "Registro0990", "RegistroC001", "RegistroC100",
                    "RegistroC170", "RegistroC190", "RegistroC990", "RegistroE001", "RegistroE100",
                    "RegistroE110", "RegistroE116", "RegistroE990", "RegistroH001", "RegistroH005",
                    "RegistroH990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
@@ -88,11 +89,11 @@ TEST_F(ReplayTest, RefusedLinesComeWithTheReasonsTheLibraryWrote) {
             std::string::npos)
       << cnpj;
   const std::string moved = lineOf("\"function\": \"RegistroC170\"");
-  EXPECT_NE(moved.find("\"line\": 10"), std::string::npos) << r.out;
-  EXPECT_NE(moved.find("Registro C170 (não gravado, após a linha 9)"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("\"line\": 11"), std::string::npos) << r.out;
+  EXPECT_NE(moved.find("Registro C170 (não gravado, após a linha 10)"), std::string::npos) << moved;
   // The item is missing from the written file, and each count that included it differs.
-  EXPECT_NE(lineOf("{\"compare\": \"not_written\", \"line\": 10, \"input\": \"|C170|"), "");
-  EXPECT_NE(lineOf("{\"compare\": \"different\", \"line\": 13, \"written_line\": 12, \"input\": \"|C990|5|\", "
+  EXPECT_NE(lineOf("{\"compare\": \"not_written\", \"line\": 11, \"input\": \"|C170|"), "");
+  EXPECT_NE(lineOf("{\"compare\": \"different\", \"line\": 14, \"written_line\": 13, \"input\": \"|C990|5|\", "
                    "\"written\": \"|C990|4|\"}"),
             "")
       << r.out;
@@ -113,7 +114,7 @@ TEST_F(ReplayTest, CompareTellsTheInputsWrongCountsFromLinesWrittenDifferently) 
   EXPECT_EQ(compared,
             "{\"compare\": \"different\", \"line\": 5, \"written_line\": 5, \"input\": \"|0190|UN|  Unidade|\", "
             "\"written\": \"|0190|UN|Unidade|\"}\n"
-            "{\"compare\": \"input_count\", \"line\": 13, \"record\": \"C990\", \"input\": \"7\", \"counted\": 5}\n"
+            "{\"compare\": \"input_count\", \"line\": 14, \"record\": \"C990\", \"input\": \"7\", \"counted\": 5}\n"
             "{\"compare\": \"input_count\", \"record\": \"9900\", \"counts\": \"C170\", \"input\": \"3\", "
             "\"counted\": 1}\n");
   EXPECT_NE(r.lines.back().find("\"identical\": false, \"different\": 1, \"not_written\": 0, \"extra\": 0, "

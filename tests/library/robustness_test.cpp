@@ -90,15 +90,21 @@ TEST_F(Robustness, ValidatorsAnswerAnyArguments) {
 
 // Lines written from several threads at once stay whole and are all there.
 TEST_F(Robustness, ThreadsNeverInterleaveLines) {
+  // Items of one document are numbered up to 999: four threads of 240 each, every item declared.
+  constexpr int kThreads = 4, kLinesEach = 240;
   openFile();
+  expectWritten({"Registro0150", "Registro0190"});
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kLinesEach; ++i)
+      ASSERT_EQ(callWith("Registro0200", 2, "T" + std::to_string(t) + "I" + std::to_string(i)), 0) << errors();
   expectWritten({"Registro0990", "RegistroC001", "RegistroC100"});
-  constexpr int kThreads = 4, kLinesEach = 2000;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kLinesEach; ++i) {
         Args args = valid("RegistroC170");
+        args[0] = std::to_string(t * kLinesEach + i + 1);
         args[1] = "T" + std::to_string(t) + "I" + std::to_string(i);
         args[2] = std::string(static_cast<std::size_t>(1 + (i * 37 + t) % 200), static_cast<char>('a' + t));
         std::vector<RawText> texts;

@@ -48,7 +48,7 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
       "|B001|1|\r\n"
       "|B990|2|\r\n"
       "|C001|0|\r\n"
-      "|C100|1|0|P1|55|00|1|123|29250111222333000181550010000001231000001234|15012025|15012025|100,00|0|0|0|"
+      "|C100|1|0|P1|55|00|1|123|29250111222333000181550010000001231000001232|15012025|15012025|100,00|0|0|0|"
       "100,00|9|0|0|0|100,00|18,00|0|0|0|0|0|0|0|\r\n"
       "|C170|1|ITEM1||1|UN|100,00|0|0|000|5102||100,00|18,00|18,00|0|0|0|0|53|999|0|0|0|01|0|0|||0|01|0|0|||0|||"
       "\r\n"
@@ -85,13 +85,32 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
 // The counts come from the file itself: each closing record must agree with the lines around it.
 TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
   openFile();
-  expectWritten(
-      {"Registro0150", "Registro0150", "Registro0190", "Registro0190", "Registro0200", "Registro0990", "RegistroC001"});
-  for (int doc = 0; doc < 3; ++doc)
-    expectWritten({"RegistroC100", "RegistroC170", "RegistroC170", "RegistroC190", "RegistroC190"});
-  expectWritten({"RegistroC990", "RegistroD001", "RegistroD700", "RegistroD700", "RegistroD990", "RegistroE001",
-                 "RegistroE100", "RegistroE110", "RegistroE990", "Registro9001", "Registro9900", "Registro9990",
-                 "Registro9999"});
+  // Two participants and two units, each used; three documents of two items each, the second item
+  // in the second unit and of its own CFOP, with a C190 for each CFOP; two NFCom.
+  expectWritten({"Registro0150"});
+  EXPECT_EQ(callWith("Registro0150", 2, "P2"), 0) << errors();
+  expectWritten({"Registro0190"});
+  EXPECT_EQ(callWith("Registro0190", 2, "CX"), 0) << errors();
+  expectWritten({"Registro0200", "Registro0990", "RegistroC001"});
+  for (int doc = 0; doc < 3; ++doc) {
+    Args c100 = valid("RegistroC100");
+    c100[2] = doc == 1 ? "P2" : "P1";
+    c100[6] = std::to_string(123 + doc);
+    c100[7] = nfeKey(123 + doc);
+    EXPECT_EQ(call("RegistroC100", c100), 0) << errors();
+    Args item = valid("RegistroC170");
+    EXPECT_EQ(call("RegistroC170", item), 0) << errors();
+    item[0] = "2", item[4] = "CX", item[9] = "5101";
+    EXPECT_EQ(call("RegistroC170", item), 0) << errors();
+    expectWritten({"RegistroC190"});
+    EXPECT_EQ(callWith("RegistroC190", 3, "5101"), 0) << errors();
+  }
+  expectWritten({"RegistroC990", "RegistroD001", "RegistroD700"});
+  Args nfcom = valid("RegistroD700");
+  nfcom[6] = "2", nfcom[20] = nfeKey(2, "62");
+  EXPECT_EQ(call("RegistroD700", nfcom), 0) << errors();
+  expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE990", "Registro9001",
+                 "Registro9900", "Registro9990", "Registro9999"});
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
 
   const std::vector<std::string> lines = splitLines(finished());
@@ -117,8 +136,9 @@ TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
 }
 
 // The console's canned sequence, with the console's own sample values: many fields are not valid
-// EFD values, yet the file must come out complete, with every -1 explained.
-TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal) {
+// EFD values, yet the file must come out whole, with every -1 explained. Its participant and its
+// item are referred to by no written record, so the file keeps its temporary name.
+TEST_F(WriterTest, ConsoleCannedSequenceGivesAWholeFileAndExplainsEachRefusal) {
   const std::string email = "contato@escrivania.example.org";
   const std::vector<std::pair<std::string, Args>> steps = {
       {"Registro0000",
@@ -165,13 +185,23 @@ TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal
   ASSERT_EQ(start(), 0);
   std::vector<std::int32_t> results;
   for (const auto& [function, args] : steps) results.push_back(call(function, args));
-  EXPECT_EQ(Finaliza_SPED(), 0) << errors();
+  const std::vector<std::string> reasons = errorLines();  // of the calls
+  EXPECT_EQ(Finaliza_SPED(), -1) << errors();
+  const std::vector<std::string> end = errorLines();
+  EXPECT_TRUE(contains(end,
+                       "Registro 0150, linha 5, campo 02 COD_PART, valor \"123456\": participante declarado no "
+                       "registro 0150 e não referido em nenhum outro registro; regra 0150-02-1."))
+      << errors();
+  EXPECT_TRUE(contains(end,
+                       "Registro 0200, linha 7, campo 02 COD_ITEM, valor \"12345\": item declarado no registro "
+                       "0200 e não referido em nenhum outro registro; regra 0200-02-1."))
+      << errors();
 
   // The console's C100 is a voided number (COD_SIT 05): its C170 and C190 are refused and not
   // written. Everything else is in the file, in order, and the counts add up.
   const auto written = [](const std::string& code) { return code != "C170" && code != "C190"; };
-  const std::vector<std::string> lines = splitLines(finished());
-  ASSERT_EQ(lines.size(), 55u) << finished();
+  const std::vector<std::string> lines = splitLines(partial());
+  ASSERT_EQ(lines.size(), 55u) << partial();
   std::size_t at = 0;
   for (std::size_t step = 0; step < steps.size(); ++step) {
     const std::string code = steps[step].first.substr(8, 4);
@@ -189,7 +219,6 @@ TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal
   EXPECT_EQ(splitFields(lines[2])[2], "40170110");
 
   // Each refusal has its reasons, under its own record and line; each success has none.
-  const std::vector<std::string> reasons = errorLines();
   at = 1;
   for (std::size_t step = 0; step < steps.size(); ++step) {
     const std::string code = steps[step].first.substr(8, 4);
@@ -355,18 +384,22 @@ TEST_F(WriterTest, FoldersAreNamedInWindows1252) {
 TEST_F(WriterTest, NothingOfOneFileLeaksIntoTheNext) {
   // First file: layout 018, left with block C open.
   openFile("018");
+  declareCodes();
   expectWritten({"Registro0990", "RegistroC001", "RegistroC100"});
   ASSERT_EQ(Finaliza_SPED(), -1);
 
-  // Second file: counts restart, the block order is free again, and COD_VER 019 gives D700 its DED.
+  // Second file: counts restart, the block order is free again, the codes declared before are
+  // gone (declared again, they repeat nothing), and COD_VER 019 gives D700 its DED.
   openFile("019");
-  expectWritten({"Registro0990", "RegistroC001", "RegistroC990", "RegistroD001", "RegistroD700", "RegistroD990",
-                 "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  declareCodes();
+  expectWritten({"Registro0990", "RegistroC001", "RegistroC100", "RegistroC170", "RegistroC190", "RegistroC990",
+                 "RegistroD001", "RegistroD700", "RegistroD990", "Registro9001", "Registro9900", "Registro9990",
+                 "Registro9999"});
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
   const std::vector<std::string> lines = splitLines(finished());
-  EXPECT_EQ(lines[2], "|0990|3|");
-  EXPECT_EQ(lines[4], "|C990|2|");
-  EXPECT_EQ(splitFields(lines[6]).size(), 32u);  // D700 and its 31 fields
+  EXPECT_EQ(lines[5], "|0990|6|");
+  EXPECT_EQ(lines[10], "|C990|5|");
+  EXPECT_EQ(splitFields(lines[12]).size(), 32u);  // D700 and its 31 fields
   EXPECT_EQ(lines.back(), "|9999|" + std::to_string(lines.size()) + "|");
 }
 
@@ -415,7 +448,12 @@ TEST_P(VersionForms, WriteTheFormOfTheFilesLayout) {
   }
   call("Registro0000", h);
   ASSERT_EQ(call("Registro0001"), 0);
-  for (const std::string& f : c.before) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
+  for (const std::string& f : c.before) {
+    // "Registro0190|CX": the sample with another code in field 02.
+    const std::size_t bar = f.find('|');
+    const std::int32_t r = bar == std::string::npos ? call(f) : callWith(f.substr(0, bar), 2, f.substr(bar + 1));
+    ASSERT_EQ(r, 0) << f << "\n" << errors();
+  }
   Args args = valid(c.function);
   for (const auto& [position, value] : c.changes) args.at(position - 2) = value;
   EXPECT_EQ(call(c.function, args), c.result) << errors();
@@ -434,9 +472,10 @@ TEST_P(VersionForms, WriteTheFormOfTheFilesLayout) {
 
 const std::vector<std::string> kToD = {"Registro0990", "RegistroD001"};
 const std::vector<std::string> kToE116 = {"Registro0990", "RegistroE001", "RegistroE100", "RegistroE110"};
-const std::vector<std::string> kToC177 = {"Registro0990", "RegistroC001", "RegistroC100", "RegistroC170"};
+const std::vector<std::string> kToC177 = {"Registro0150", "Registro0190", "Registro0200", "Registro0990",
+                                          "RegistroC001", "RegistroC100", "RegistroC170"};
 const std::vector<std::string> kToH = {"Registro0990", "RegistroH001"};
-const std::vector<std::string> kTo0220 = {"Registro0190", "Registro0200"};
+const std::vector<std::string> kTo0220 = {"Registro0190", "Registro0190|CX", "Registro0200"};
 const std::vector<std::string> kTo1 = {"Registro0990", "Registro1001"};
 const std::vector<std::string> kToB = {"Registro0990", "RegistroB001"};
 
@@ -557,7 +596,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "campo 04 MOT_INV, valor \"\": campo obrigatório no leiaute 006"},
         FormCase{"C100 before April 2012 has the form of C100",
                  "019",
-                 {"Registro0990", "RegistroC001"},
+                 {"Registro0150", "Registro0990", "RegistroC001"},
                  "RegistroC100_ANTES_ABR2012",
                  {},
                  0,
