@@ -1,6 +1,8 @@
 #include "file_rules.h"
 
 #include <algorithm>
+#include <optional>
+#include <regex>
 
 #include "basics.h"
 
@@ -9,7 +11,11 @@ namespace escrivania {
 using namespace layout;
 using rules::kCodeTables;
 using rules::kFileRules;
+using rules::kRecordTargets;
+using rules::kReferTargets;
+using rules::kRuleExpressions;
 using rules::kRuleTests;
+using rules::kTableParts;
 
 namespace {
 
@@ -27,19 +33,44 @@ constexpr auto kRulesOf = [] {
   return ranges;
 }();
 
-// The records whose last line the rules of their children read.
+// The records whose last line rules of other records read: the file's opening, and those named by
+// tests and period references.
 constexpr auto kKept = [] {
   std::array<bool, kRecordCount> kept{};
+  kept[0] = true;
+  for (const RuleTest& test : kRuleTests)
+    if (test.record >= 0) kept[static_cast<std::size_t>(test.record)] = true;
   for (const FileRule& rule : kFileRules)
-    if (rule.ofParent) kept[static_cast<std::size_t>(kRecords[rule.record].parent)] = true;
+    if (rule.kind == RuleKind::Period && rule.reference.record >= 0)
+      kept[static_cast<std::size_t>(rule.reference.record)] = true;
   return kept;
 }();
 
+// The records whose lines exempt the line they are under from a rule of unused codes (0220 under
+// 0200): the table and the bit of Declared::children they set.
+struct ChildMark {
+  std::int16_t table = -1;
+  std::uint8_t bit = 0;
+};
+constexpr auto kChildMarks = [] {
+  std::array<ChildMark, kRecordCount> marks{};
+  std::uint8_t next = 0;
+  for (const FileRule& rule : kFileRules) {
+    if (rule.kind != RuleKind::Unused) continue;
+    for (std::size_t t = rule.firstTest; t < rule.firstTest + rule.testCount; ++t) {
+      ChildMark& mark = marks[static_cast<std::size_t>(kRuleTests[t].child)];
+      if (mark.table >= 0) continue;
+      mark.table = kReferTargets[rule.firstTarget].table;
+      mark.bit = static_cast<std::uint8_t>(1u << next++);
+    }
+  }
+  return marks;
+}();
+static_assert(std::size(kTableParts) <= 32);
+
 constexpr int kHeaderUf = fieldIndex("0000", "UF");
 constexpr int kHeaderCnpj = fieldIndex("0000", "CNPJ");
-constexpr int kHeaderStart = fieldIndex("0000", "DT_INI");
-constexpr int kHeaderEnd = fieldIndex("0000", "DT_FIN");
-static_assert(kHeaderUf >= 0 && kHeaderCnpj >= 0 && kHeaderStart >= 0 && kHeaderEnd >= 0);
+static_assert(kHeaderUf >= 0 && kHeaderCnpj >= 0);
 
 // The IBGE code of each state, as an electronic document key begins.
 constexpr std::string_view kUfCodes[][2] = {
@@ -54,14 +85,51 @@ std::string_view ufCode(std::string_view uf) {
   return {};
 }
 
+// A number of digits with an optional decimal comma, without its leading zeros and the trailing
+// zeros of its fraction: two values of one number give the same; empty for what is not a number.
+std::string_view numberForm(std::string_view v) {
+  const std::size_t comma = v.find(',');
+  std::string_view whole = v.substr(0, comma);
+  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+  if (whole.empty() || !allDigits(whole) || !allDigits(fraction)) return {};
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (!fraction.empty()) return {};  // a fraction: compared as written
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  return whole;
+}
+
+bool sameValue(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  const std::string_view x = numberForm(a);
+  return !x.empty() && x == numberForm(b);
+}
+
 // Whether `value` is one of the '|'-separated `values`.
 bool oneOf(std::string_view value, std::string_view values) {
   for (;;) {
     const std::size_t bar = values.find('|');
-    if (values.substr(0, bar) == value) return true;
+    if (sameValue(value, values.substr(0, bar))) return true;
     if (bar == std::string_view::npos) return false;
     values.remove_prefix(bar + 1);
   }
+}
+
+const std::regex& expression(std::size_t i) {
+  static const std::vector<std::regex> compiled = [] {
+    std::vector<std::regex> out;
+    for (const char* e : kRuleExpressions) out.emplace_back(e, std::regex::extended | std::regex::nosubs);
+    return out;
+  }();
+  return compiled[i];
+}
+
+// The upper-case letter of a Windows-1252 byte (accented letters included).
+char upper(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<char>(u - 0x20);
+  if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 0x10);  // š œ ž
+  if (u == 0xFF) return static_cast<char>(0x9F);                                // ÿ
+  return c;
 }
 
 // Two independent 64-bit hashes of the values, each ended by a byte no value holds.
@@ -78,10 +146,149 @@ struct TwoHashes {
   }
 };
 
-// What the key's parts say against the record and the file's header; empty when they agree.
-std::string keyProblem(std::string_view key, std::uint8_t parts, std::string_view model, std::string_view series,
-                       std::string_view number, std::string_view uf, std::string_view cnpj) {
+// The first day of the month `back` months before the day's.
+std::uint32_t monthsBefore(std::uint32_t day, std::uint32_t back) {
+  std::uint32_t months = day / 10000 * 12 + (day / 100 % 100 - 1);
+  months = months >= back ? months - back : 0;
+  return months / 12 * 10000 + (months % 12 + 1) * 100 + 1;
+}
+
+}  // namespace
+
+void FileRules::start(std::uint8_t version) {
+  version_ = version;
+  codes_.assign(std::size(kCodeTables), Codes{});
+  lastDeclared_.assign(std::size(kCodeTables), nullptr);
+  uniques_.assign(std::size(kFileRules), Uniques{});
+  conditions_.assign(std::size(kFileRules), 0);
+  firstLine_.assign(std::size(kFileRules), 0);
+  kept_.assign(kRecordCount, Kept{});
+  openCount_ = 0;
+  blockReferences_.clear();
+}
+
+bool FileRules::holds(std::uint16_t first, std::uint16_t count, const Line& line,
+                      const std::bitset<kRecordCount>* children) const {
+  for (std::size_t t = first; t < static_cast<std::size_t>(first) + count; ++t) {
+    const RuleTest& test = kRuleTests[t];
+    if (test.op == TestOp::Has || test.op == TestOp::HasNot) {
+      if (children && (*children)[static_cast<std::size_t>(test.child)] != (test.op == TestOp::Has)) return false;
+      continue;
+    }
+    if (children) continue;  // judged at the line's call
+    std::string_view v;
+    if (test.record >= 0) {
+      const Kept& kept = kept_[static_cast<std::size_t>(test.record)];
+      if (!kept.present) return false;  // a record absent from the file
+      v = kept.value(test.field);
+    } else {
+      v = test.field < line.fieldCount ? line.value(test.field) : std::string_view();
+    }
+    bool ok;
+    switch (test.op) {
+      case TestOp::Equal: ok = oneOf(v, test.values); break;
+      case TestOp::NotEqual: ok = !oneOf(v, test.values); break;
+      default: ok = std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression))); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// The code a Declares or Refers line names: its field, or its fields joined (E100's period); in
+// capitals for a caseless table.
+std::string_view FileRules::code(const FileRule& rule, const Line& line) {
+  const auto at = [&](std::size_t k) {
+    return rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
+  };
+  const std::int16_t table = kReferTargets[rule.firstTarget].table;
+  const bool caseless = table >= 0 && kCodeTables[table].caseless;
+  if (rule.fieldCount == 1 && !caseless) return at(0);
+  scratch_.clear();
+  for (std::size_t k = 0; k < rule.fieldCount; ++k) {
+    const std::string_view v = at(k);
+    if (v.empty()) return {};
+    if (k > 0) scratch_ += '\x1f';
+    scratch_ += v;
+  }
+  if (caseless) std::transform(scratch_.begin(), scratch_.end(), scratch_.begin(), upper);
+  return scratch_;
+}
+
+// Looks the code up in the rule's tables, counting it as used in each table it is declared in.
+FileRules::Found FileRules::lookUp(const FileRule& rule, std::string_view code) {
+  Found found = Found::Missing;
+  std::string folded;
+  for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k) {
+    const ReferTarget& target = kReferTargets[k];
+    if (target.external) {
+      found = std::max(found, Found::Unknowable);
+      continue;
+    }
+    std::string_view key = code;
+    // A caseless table among alternatives that are not.
+    if (kCodeTables[target.table].caseless && k != rule.firstTarget) {
+      folded.assign(code);
+      std::transform(folded.begin(), folded.end(), folded.begin(), upper);
+      key = folded;
+    }
+    Codes& codes = codes_[static_cast<std::size_t>(target.table)];
+    const auto it = codes.find(key);
+    if (it == codes.end()) continue;
+    it->second.used = true;
+    const bool inPart = target.part < 0 || (it->second.parts >> target.part & 1u);
+    found = std::max(found, inPart ? Found::Found : Found::OutsidePart);
+  }
+  return found;
+}
+
+void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
+                        std::uint64_t parentCount, std::vector<RuleBreach>& out) {
+  const std::string_view key = code(rule, line);
+  if (key.empty()) return;
+  const auto table = static_cast<std::size_t>(kReferTargets[rule.firstTarget].table);
+  const bool caseless = kCodeTables[table].caseless;
+  const auto [at, added] = codes_[table].try_emplace(std::string(key));
+  Declared& entry = at->second;
+  lastDeclared_[table] = &entry;
+  const std::string_view written = line.value(rule.fields[0]);
+  if (added) {
+    entry.line = lineNumber;
+    if (caseless) entry.written = written;
+  }
+  for (std::size_t p = 0; p < std::size(kTableParts); ++p)
+    if (kTableParts[p].table == static_cast<std::int16_t>(table) &&
+        holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
+      entry.parts |= 1u << p;
+  if (!inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
+  bool repeated = false;
+  if (rule.scope == RuleScope::File) {
+    // A caseless table refuses the same code written alike; written otherwise it is taken as the same unit.
+    repeated = !added && (!caseless || entry.written == written);
+  } else if (rule.scope == RuleScope::Parent) {
+    Uniques& u = uniques_[r];
+    if (u.parentCount != parentCount) {
+      u.seen.clear();
+      u.parentCount = parentCount;
+    }
+    TwoHashes h;
+    h.add(key);
+    repeated = !u.seen.insert({h.a, h.b}).second;
+  }
+  if (repeated)
+    out.push_back({&rule, rule.fields[0], std::string(written), "já declarado na linha " + std::to_string(entry.line)});
+}
+
+// What the key's parts say against the line and the file's opening; empty when they agree.
+std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const {
+  const auto at = [&](std::size_t k) {
+    return rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
+  };
+  const std::string_view key = at(0);
+  const std::uint8_t parts = rule.detail;
   if (key.size() != 44 || !allDigits(key)) return {};  // the field's own check tells
+  const std::string_view model = key.substr(20, 2);
+  const bool cfe = model == "59" || model == "60";  // CF-e: equipment 23-31, number 32-37
   if (parts & kKeyCheckDigit) {
     int sum = 0, weight = 2;
     for (std::size_t i = 43; i-- > 0;) {
@@ -90,105 +297,165 @@ std::string keyProblem(std::string_view key, std::uint8_t parts, std::string_vie
     }
     if (mod11(sum) != key[43] - '0') return "dígito verificador não confere";
   }
+  const Kept& header = kept_[0];
+  const std::string_view uf = header.value(static_cast<std::size_t>(kHeaderUf));
+  const std::string_view cnpj = header.value(static_cast<std::size_t>(kHeaderCnpj));
   if ((parts & kKeyUf) && !uf.empty() && key.substr(0, 2) != ufCode(uf))
     return "a UF da chave (" + std::string(key.substr(0, 2)) + ") não é a do registro 0000 (" + std::string(uf) + ")";
   if ((parts & kKeyCnpj) && cnpj.size() == 14 && key.substr(6, 8) != cnpj.substr(0, 8))
     return "o CNPJ base do emitente na chave (" + std::string(key.substr(6, 8)) + ") não é o do registro 0000";
-  if ((parts & kKeyModel) && !model.empty() && key.substr(20, 2) != model)
-    return "o modelo na chave (" + std::string(key.substr(20, 2)) + ") não é o COD_MOD do registro";
+  if ((parts & kKeyCnpj14) && cnpj.size() == 14 && key.substr(6, 14) != cnpj)
+    return "o CNPJ do emitente na chave (" + std::string(key.substr(6, 14)) + ") não é o do registro 0000";
+  if ((parts & kKeyModel) && !at(1).empty() && model != at(1))
+    return "o modelo na chave (" + std::string(model) + ") não é o do registro";
   const auto sameNumber = [](std::string_view inKey, std::string_view field) {
     if (!allDigits(field)) return true;  // a series of letters is not in the key: nothing to compare
     while (inKey.size() > 1 && inKey.front() == '0') inKey.remove_prefix(1);
     while (field.size() > 1 && field.front() == '0') field.remove_prefix(1);
     return inKey == field;
   };
-  if ((parts & kKeySeries) && !series.empty() && !sameNumber(key.substr(22, 3), series))
-    return "a série na chave (" + std::string(key.substr(22, 3)) + ") não é a SER do registro";
-  if ((parts & kKeyNumber) && !number.empty() && !sameNumber(key.substr(25, 9), number))
-    return "o número na chave (" + std::string(key.substr(25, 9)) + ") não é o NUM_DOC do registro";
+  if ((parts & kKeySeries) && !cfe && !at(2).empty() && !sameNumber(key.substr(22, 3), at(2)))
+    return "a série na chave (" + std::string(key.substr(22, 3)) + ") não é a do registro";
+  const std::string_view number = cfe ? key.substr(31, 6) : key.substr(25, 9);
+  if ((parts & kKeyNumber) && !at(3).empty() && !sameNumber(number, at(3)))
+    return "o número na chave (" + std::string(number) + ") não é o do registro";
+  const std::string_view day = at(4);
+  if ((parts & kKeyMonth) && day.size() == 8 &&
+      (key.substr(2, 2) != day.substr(6, 2) || key.substr(4, 2) != day.substr(2, 2)))
+    return "o ano e mês da chave (" + std::string(key.substr(2, 4)) + ") não são os da data do registro";
   return {};
 }
 
-}  // namespace
-
-void FileRules::start(std::uint8_t version) {
-  version_ = version;
-  codes_.assign(std::size(kCodeTables), Codes{});
-  uniques_.assign(std::size(kFileRules), Uniques{});
-  conditions_.assign(std::size(kFileRules), 0);
-  header_.clear();
-  kept_.assign(kRecordCount, {});
-}
-
-std::string_view FileRules::value(const Line& line, std::size_t field) const {
-  return field < line.fieldCount ? line.value(field) : std::string_view();
-}
-
-bool FileRules::applies(const FileRule& rule, const Line& line) const {
-  if (version_ < rule.fromVersion || version_ > rule.toVersion) return false;
-  for (std::size_t t = rule.firstTest; t < rule.firstTest + rule.testCount; ++t) {
-    const RuleTest& test = kRuleTests[t];
-    const std::string_view v =
-        test.ofHeader ? (test.field < header_.size() ? std::string_view(header_[test.field]) : std::string_view())
-                      : value(line, test.field);
-    if (oneOf(v, test.values) == test.negate) return false;
+bool FileRules::periodBroken(const FileRule& rule, const Line& line) const {
+  const std::string_view v = rule.fields[0] < line.fieldCount ? line.value(rule.fields[0]) : std::string_view();
+  const auto relation = static_cast<PeriodRelation>(rule.detail);
+  const PeriodReference& ref = rule.reference;
+  const auto refValue = [&](std::size_t k) {
+    if (ref.record >= 0) return kept_[static_cast<std::size_t>(ref.record)].value(ref.fields[k]);
+    return ref.fields[k] < line.fieldCount ? line.value(ref.fields[k]) : std::string_view();
+  };
+  if (relation == PeriodRelation::NotAfterStart) {
+    const auto month = monthOf(v);
+    const auto start = dateOf(refValue(0));
+    return month && start && *month > *start / 100;
   }
-  return true;
+  const auto day = dateOf(v);
+  if (!day) return false;  // empty, or not a day: not checked
+  if (relation <= PeriodRelation::EqualsEnd) {
+    const auto from = dateOf(refValue(0));
+    const auto to = dateOf(refValue(1));
+    switch (relation) {
+      case PeriodRelation::Within: return from && to && (*day < *from || *day > *to);
+      case PeriodRelation::NotAfterEnd: return to && *day > *to;
+      case PeriodRelation::NotBeforeStart: return from && *day < *from;
+      case PeriodRelation::BeforeStart: return from && *day >= *from;
+      case PeriodRelation::BeforeEnd: return to && *day >= *to;
+      case PeriodRelation::EqualsStart: return from && *day != *from;
+      default: return to && *day != *to;
+    }
+  }
+  std::optional<std::uint32_t> other = ref.date ? std::optional<std::uint32_t>(ref.date) : dateOf(refValue(0));
+  if (!other) return false;
+  if (ref.monthsBack) other = monthsBefore(*other, ref.monthsBack);
+  switch (relation) {
+    case PeriodRelation::NotAfter: return *day > *other;
+    case PeriodRelation::NotBefore: return *day < *other;
+    case PeriodRelation::Same: return *day != *other;
+    case PeriodRelation::Before: return *day >= *other;
+    default: return *day <= *other;
+  }
 }
 
-void FileRules::onLine(std::size_t record, const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount,
-                       std::vector<RuleBreach>& out) {
-  if (kRecords[record].kind == RecordKind::FileOpening) {
-    header_.assign(line.fieldCount, std::string());
-    for (std::size_t i = 0; i < line.fieldCount; ++i) header_[i] = line.value(i);
+// Judges the waiting lines of `level` and deeper: their children are all known.
+void FileRules::close(std::size_t level, std::vector<RuleBreach>& out) {
+  while (openCount_ > 0 && kRecords[open_[openCount_ - 1].record].level >= level) {
+    const Open& open = open_[--openCount_];
+    for (const Waiting& w : open.waiting) {
+      const FileRule& rule = kFileRules[w.rule];
+      static const Line kNone{};
+      if (!holds(rule.firstTest, rule.testCount, kNone, &open.children)) continue;
+      bool broken = w.broken;
+      if (rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) {
+        bool any = false;
+        for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k)
+          any = any || open.children[static_cast<std::size_t>(kRecordTargets[k].record)];
+        broken = any != (rule.kind == RuleKind::Requires);
+      }
+      if (broken)
+        out.push_back({&rule, rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField, w.value, w.detail, open.line});
+    }
   }
+}
+
+// At a block's closing: the references to codes that block 0 may declare after them.
+void FileRules::resolveBlock(std::size_t block, std::vector<RuleBreach>& out) {
+  std::size_t kept = 0;
+  for (BlockReference& ref : blockReferences_) {
+    const FileRule& rule = kFileRules[ref.rule];
+    if (kRecords[static_cast<std::size_t>(rule.record)].block != block) {
+      blockReferences_[kept++] = std::move(ref);
+      continue;
+    }
+    const Found found = lookUp(rule, ref.code);
+    if (ref.applies && (found == Found::OutsidePart || (found == Found::Missing && rule.reportsMissing)))
+      out.push_back({&rule, rule.fields[0], std::move(ref.code), {}, ref.line});
+  }
+  blockReferences_.resize(kept);
+}
+
+void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
+                       std::uint64_t parentCount, std::vector<RuleBreach>& out) {
+  const Record& rec = kRecords[record];
+  if (openCount_ > 0) {
+    close(rec.level, out);
+    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children.set(record);
+  }
+  if (rec.kind == RecordKind::BlockClosing && !blockReferences_.empty()) resolveBlock(rec.block, out);
+  if (const ChildMark mark = kChildMarks[record]; mark.table >= 0) {
+    if (Declared* entry = lastDeclared_[static_cast<std::size_t>(mark.table)]) entry->children |= mark.bit;
+  }
+  if (!placed || !judged) return;
+  const Line& line = *placed;
   if (kKept[record]) {
-    std::vector<std::string>& kept = kept_[record];
-    kept.assign(line.fieldCount, std::string());
-    for (std::size_t i = 0; i < line.fieldCount; ++i) kept[i] = line.value(i);
+    Kept& kept = kept_[record];
+    kept.present = true;
+    kept.text.assign(line.text, line.length);
+    kept.fieldCount = line.fieldCount;
+    std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
   }
   const RuleRange range = kRulesOf[record];
+  Open* open = nullptr;
   for (std::size_t r = range.first; r < range.first + range.count; ++r) {
     const FileRule& rule = kFileRules[r];
-    if (!applies(rule, line)) continue;
-    const std::size_t field = rule.fields[0];
+    const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
     // A value its field refuses already has its reason; rules on it would only repeat it.
-    if (rule.fieldCount > 0 && !rule.ofParent && field < line.fieldCount && line.anyProblem && line.problems[field])
+    const bool refused = field < line.fieldCount && line.anyProblem && line.problems[field];
+    if (rule.kind == RuleKind::Declares) {
+      declare(r, rule, line, lineNumber, parentCount, out);
       continue;
-    const auto breach = [&](std::string detail = {}) {
-      out.push_back({&rule, field, std::string(value(line, field)), std::move(detail)});
-    };
+    }
+    if (rule.kind == RuleKind::Refers) {
+      const std::string_view key = code(rule, line);
+      if (key.empty()) continue;
+      const bool applies = !refused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
+      if (rule.when == RuleWhen::Block) {
+        blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
+        continue;
+      }
+      // Every reference counts as a use, whatever its condition.
+      const Found found = lookUp(rule, key);
+      if (!applies) continue;
+      const bool broken = found == Found::OutsidePart || (found == Found::Missing && rule.reportsMissing);
+      if (rule.when == RuleWhen::Call) {
+        if (broken) out.push_back({&rule, field, std::string(line.value(field)), {}});
+        continue;
+      }
+      if (!broken) continue;
+    }
+    if (rule.kind == RuleKind::Unused || !inVersion(rule) || refused ||
+        !holds(rule.firstTest, rule.testCount, line, nullptr))
+      continue;
     switch (rule.kind) {
-      case RuleKind::Declares: {
-        const std::string_view code = value(line, field);
-        if (code.empty()) break;
-        const auto [at, added] = codes_[static_cast<std::size_t>(rule.table)].try_emplace(std::string(code));
-        if (added) {
-          at->second.line = lineNumber;
-        } else {
-          breach("já declarado na linha " + std::to_string(at->second.line));
-        }
-        break;
-      }
-      case RuleKind::Refers: {
-        std::string_view code = value(line, field);
-        if (rule.ofParent) {
-          const std::vector<std::string>& parent = kept_[static_cast<std::size_t>(kRecords[record].parent)];
-          code = field < parent.size() ? std::string_view(parent[field]) : std::string_view();
-        }
-        if (code.empty()) break;
-        bool found = false;
-        for (const std::int16_t t : {rule.table, rule.otherTable}) {
-          if (t < 0) continue;
-          Codes& codes = codes_[static_cast<std::size_t>(t)];
-          if (const auto it = codes.find(code); it != codes.end()) {
-            it->second.used = true;
-            found = true;
-          }
-        }
-        if (!found && rule.when == RuleWhen::Call) breach();
-        break;
-      }
       case RuleKind::Unique: {
         Uniques& u = uniques_[r];
         if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
@@ -198,66 +465,85 @@ void FileRules::onLine(std::size_t record, const Line& line, std::uint64_t lineN
         TwoHashes h;
         bool any = false;
         for (std::size_t k = 0; k < rule.fieldCount; ++k) {
-          const std::string_view v = value(line, rule.fields[k]);
+          const std::string_view v = rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
           any = any || !v.empty();
           h.add(v);
         }
-        if (any && !u.seen.insert({h.a, h.b}).second) breach();
+        if (any && !u.seen.insert({h.a, h.b}).second) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
       }
-      case RuleKind::Key: {
-        const auto at = [&](std::size_t k) {
-          return rule.fields[k] == 255 ? std::string_view() : value(line, rule.fields[k]);
-        };
-        const auto header = [&](int i) {
-          return static_cast<std::size_t>(i) < header_.size() ? std::string_view(header_[static_cast<std::size_t>(i)])
-                                                              : std::string_view();
-        };
-        std::string problem =
-            keyProblem(value(line, field), rule.detail, at(1), at(2), at(3), header(kHeaderUf), header(kHeaderCnpj));
-        if (!problem.empty()) breach(std::move(problem));
+      case RuleKind::Key:
+        if (std::string problem = keyProblem(rule, line); !problem.empty())
+          out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
         break;
-      }
-      case RuleKind::Period: {
-        const auto day = dateOf(value(line, field));
-        const auto from = dateOf(kHeaderStart < static_cast<int>(header_.size()) ? header_[kHeaderStart] : "");
-        const auto to = dateOf(kHeaderEnd < static_cast<int>(header_.size()) ? header_[kHeaderEnd] : "");
-        if (!day || !from || !to) break;
-        const auto relation = static_cast<PeriodRelation>(rule.detail);
-        const bool early = relation != PeriodRelation::NotAfterEnd && *day < *from;
-        const bool late = relation != PeriodRelation::NotBeforeStart && *day > *to;
-        if (early || late) breach();
+      case RuleKind::Period:
+        if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
-      }
-      case RuleKind::Requires:
-      case RuleKind::Forbids: ++conditions_[r]; break;
-      case RuleKind::Unused: break;  // judged at the end
+      case RuleKind::Counts: ++conditions_[r]; break;
+      default:
+        if (rule.when == RuleWhen::End) {
+          if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
+          break;
+        }
+        // Requires, Forbids among the children, a reference whose condition reads them: judged
+        // when the line's children are known.
+        if (!open) {
+          if (openCount_ == open_.size()) open_.emplace_back();
+          open = &open_[openCount_++];
+          open->record = record;
+          open->line = lineNumber;
+          open->children.reset();
+          open->waiting.clear();
+        }
+        open->waiting.push_back({static_cast<std::uint16_t>(r),
+                                 rule.kind == RuleKind::Refers,
+                                 field == RuleBreach::kNoField ? std::string() : std::string(line.value(field)),
+                                 {}});
+        break;
     }
   }
 }
 
 void FileRules::onEnd(const std::array<std::uint64_t, kRecordCount>& counts, std::vector<RuleBreach>& out) {
+  close(0, out);
+  for (std::size_t b = 0; !blockReferences_.empty() && b < 256; ++b) resolveBlock(b, out);
   for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
     const FileRule& rule = kFileRules[r];
-    if (version_ < rule.fromVersion || version_ > rule.toVersion) continue;
+    if (!inVersion(rule)) continue;
     if (rule.kind == RuleKind::Unused) {
-      // In the order they were declared.
+      // In the order they were declared; a line with a child that exempts it is not told.
       std::vector<const Codes::value_type*> unused;
-      for (const auto& entry : codes_[static_cast<std::size_t>(rule.table)])
-        if (!entry.second.used) unused.push_back(&entry);
-      std::sort(unused.begin(), unused.end(), [](auto* x, auto* y) { return x->second.line < y->second.line; });
-      for (const auto* entry : unused) out.push_back({&rule, rule.fields[0], entry->first, {}, entry->second.line});
-    } else if ((rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) && conditions_[r] > 0 &&
-               rule.scope == RuleScope::File) {
-      std::string_view names = rule.records ? rule.records : "";
-      bool any = false;
-      while (!names.empty()) {
-        const std::size_t blank = names.find(' ');
-        const int other = recordIndex(names.substr(0, blank));
-        if (other >= 0 && counts[static_cast<std::size_t>(other)] > 0) any = true;
-        names.remove_prefix(blank == std::string_view::npos ? names.size() : blank + 1);
+      for (const auto& entry : codes_[static_cast<std::size_t>(kReferTargets[rule.firstTarget].table)]) {
+        if (entry.second.used) continue;
+        bool exempt = false;
+        for (std::size_t t = rule.firstTest; t < rule.firstTest + rule.testCount; ++t) {
+          const RuleTest& test = kRuleTests[t];
+          const bool has = entry.second.children & kChildMarks[static_cast<std::size_t>(test.child)].bit;
+          exempt = exempt || has != (test.op == TestOp::Has);
+        }
+        if (!exempt) unused.push_back(&entry);
       }
-      if (any != (rule.kind == RuleKind::Requires)) out.push_back({&rule, RuleBreach::kNoField, {}, {}});
+      std::sort(unused.begin(), unused.end(), [](auto* x, auto* y) { return x->second.line < y->second.line; });
+      for (const auto* entry : unused) {
+        const std::string& shown = entry->second.written.empty() ? entry->first : entry->second.written;
+        out.push_back({&rule, rule.fields[0], shown, {}, entry->second.line});
+      }
+    } else if ((rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) && rule.when == RuleWhen::End &&
+               conditions_[r] > 0) {
+      bool any = false;
+      for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k) {
+        const RecordTarget& target = kRecordTargets[k];
+        if (target.anyOfBlock) {
+          const std::uint8_t block = kRecords[static_cast<std::size_t>(target.record)].block;
+          for (std::size_t i = 0; i < kRecordCount; ++i)
+            any = any || (kRecords[i].block == block && kRecords[i].kind == RecordKind::Plain && counts[i] > 0);
+        } else if (target.counter >= 0) {
+          any = any || conditions_[static_cast<std::size_t>(target.counter)] > 0;
+        } else {
+          any = any || counts[static_cast<std::size_t>(target.record)] > 0;
+        }
+      }
+      if (any != (rule.kind == RuleKind::Requires)) out.push_back({&rule, RuleBreach::kNoField, {}, {}, firstLine_[r]});
     }
   }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,40 +19,79 @@
 
 namespace escrivania {
 
-enum class RuleKind : std::uint8_t { Declares, Refers, Unused, Unique, Key, Period, Requires, Forbids };
+// Counts: the lines of a record where a condition holds, for the rules that require such a line.
+enum class RuleKind : std::uint8_t { Declares, Refers, Unused, Unique, Key, Period, Requires, Forbids, Counts };
 enum class RuleScope : std::uint8_t { None, File, Parent, Block };
-// When a rule can be judged: at the record's call, at its block's closing record, at the file's end.
-enum class RuleWhen : std::uint8_t { Call, Block, End };
+// When a rule is judged: at the record's call; when the line's children are known (the next line
+// that is not under it); at the closing record of the line's block; at the file's end.
+enum class RuleWhen : std::uint8_t { Call, Close, Block, End };
 
-// A table of codes that a record declares (0150's COD_PART...): the record and the field's position.
+// A table of codes that a record declares (0150's COD_PART...): the record and the fields' positions.
 struct CodeTableName {
   const char* name;  // "0150.COD_PART"
   std::int16_t record;
-  std::uint8_t field;
+  std::array<std::uint8_t, 2> fields;
+  std::uint8_t fieldCount;
+  bool caseless;  // codes match whatever the case of their letters (Windows-1252)
 };
 
-// A condition on a field of the record (or of 0000): its value is (or, negated, is not) one of
-// `values`, separated by '|'.
+// The codes of a table declared by the lines where a condition holds (0200.COD_ITEM[TIPO_ITEM=00]).
+struct TablePart {
+  std::int16_t table;
+  std::uint16_t firstTest, testCount;
+};
+
+// Equal, NotEqual: the value is (is not) one of the '|'-separated values, numbers by value;
+// Matches: the whole value matches an extended regular expression; Has, HasNot: the line has (has
+// no) child of a record.
+enum class TestOp : std::uint8_t { Equal, NotEqual, Matches, Has, HasNot };
+
 struct RuleTest {
+  TestOp op;
+  std::int16_t record;  // whose field: -1 the line's own, else an ancestor, 0000 or a record once in the file
   std::uint8_t field;
-  bool negate;
-  bool ofHeader;
+  std::int16_t child;       // Has, HasNot
+  std::int16_t expression;  // Matches: in kRuleExpressions
   const char* values;
+};
+
+// One alternative of a reference: a table, or a part of it, or a table outside the file.
+struct ReferTarget {
+  std::int16_t table;  // -1 for outside
+  std::int8_t part;    // in kTableParts; -1 for the whole table
+  bool external;
+};
+
+// One alternative of a record required or forbidden.
+struct RecordTarget {
+  std::int16_t record;
+  std::int16_t counter;  // the Counts rule of the record's lines where a condition holds; -1: any line
+  bool anyOfBlock;       // any record of the block but its opening and closing
+};
+
+// What a date is compared with: DT_INI and DT_FIN of a record, a field, or a fixed day.
+struct PeriodReference {
+  std::int16_t record;  // -1: the line's own field
+  std::array<std::uint8_t, 2> fields;
+  std::uint32_t date;  // aaaammdd, or 0
+  std::uint8_t monthsBack;
 };
 
 struct FileRule {
   const char* id;  // the guide's rule
   RuleKind kind;
   std::int16_t record;
-  std::array<std::uint8_t, 8> fields;  // positions after REG in the record's current form
+  std::array<std::uint8_t, 8>
+      fields;  // positions after REG in the record's current form; Key: key, model, series, number, date
   std::uint8_t fieldCount;
-  bool ofParent;            // Refers: the field is the parent record's (a 0220 uses its 0200's item)
-  std::int16_t table;       // Declares, Refers, Unused: in kCodeTables; -1 for none
-  std::int16_t otherTable;  // Refers: a code of this table also serves; -1 for none
-  std::uint8_t detail;      // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
-  const char* records;      // Requires, Forbids: the records, separated by blanks
+  std::uint16_t firstTarget;  // Declares, Refers, Unused: in kReferTargets; Requires, Forbids: in kRecordTargets
+  std::uint8_t targetCount;
+  bool reportsMissing;  // Refers: a code absent from the whole table is told by this row
+  std::uint8_t detail;  // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
+  PeriodReference reference;
   std::uint16_t firstTest;
-  std::uint16_t testCount;
+  std::uint8_t testCount;
+  bool testsChildren;  // a test reads the line's children
   RuleScope scope;
   bool warning;  // told in the error file, changes no answer
   RuleWhen when;
@@ -63,11 +103,27 @@ enum KeyPart : std::uint8_t {
   kKeyCheckDigit = 1,
   kKeyUf = 2,
   kKeyCnpj = 4,
-  kKeyModel = 8,
-  kKeySeries = 16,
-  kKeyNumber = 32
+  kKeyCnpj14 = 8,
+  kKeyModel = 16,
+  kKeySeries = 32,
+  kKeyNumber = 64,
+  kKeyMonth = 128
 };
-enum class PeriodRelation : std::uint8_t { Within, NotAfterEnd, NotBeforeStart };
+enum class PeriodRelation : std::uint8_t {
+  Within,
+  NotAfterEnd,
+  NotBeforeStart,
+  BeforeStart,
+  BeforeEnd,
+  EqualsStart,
+  EqualsEnd,
+  NotAfterStart,
+  NotAfter,
+  NotBefore,
+  Same,
+  Before,
+  After
+};
 
 namespace rules {
 #include "file_rules_tables.h"
@@ -79,22 +135,26 @@ struct RuleBreach {
   const FileRule* rule;
   std::size_t field;
   std::string value;
-  std::string detail;            // where the earlier line is, or what was expected; may be empty
-  std::uint64_t lineNumber = 0;  // found at the end: the line it concerns, when there is one
+  std::string detail;  // where the earlier line is, or what was expected; may be empty
+  // 0: the line being written; else a line written before, judged once its children, its block
+  // or the file were known.
+  std::uint64_t lineNumber = 0;
 };
 
 // The state the rules keep while a file is written: the codes declared and whether they were
-// referred to, the keys seen, the records whose presence others decide. Grows with the codes
-// declared and the documents written, not with the lines.
+// referred to, the keys seen, the lines whose children decide a rule, the last values of the
+// records that other records' rules read. Grows with the codes declared and the documents
+// written, not with the lines.
 class FileRules {
  public:
   // A new file of layout `version`.
   void start(std::uint8_t version);
   void setVersion(std::uint8_t version) { version_ = version; }
-  // The line of record `record`, written at `lineNumber` by a function of the record's current
-  // form (other forms are not judged): the breaches of its rules judged at the call, in `out`.
-  // `parentCount`: how many records of the line's parent type the file has so far.
-  void onLine(std::size_t record, const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount,
+  // The line of record `record` placed at `lineNumber` (`line` null for the lines the library forms
+  // itself: closings, totals). Its rules are judged when `judged` (a line of the record's current
+  // form); breaches in `out`, those of earlier lines with their line number. `parentCount`: how many
+  // records of the line's parent type the file has so far.
+  void onLine(std::size_t record, const Line* line, bool judged, std::uint64_t lineNumber, std::uint64_t parentCount,
               std::vector<RuleBreach>& out);
   // At the file's end: the rules judged then (codes never referred to, records required).
   void onEnd(const std::array<std::uint64_t, layout::kRecordCount>& counts, std::vector<RuleBreach>& out);
@@ -107,6 +167,9 @@ class FileRules {
   struct Declared {
     std::uint64_t line;
     bool used = false;
+    std::uint8_t children = 0;  // the records under the declaring line that exempt it from Unused
+    std::uint32_t parts = 0;    // the parts of the table (kTableParts) it belongs to
+    std::string written;        // caseless tables: the code as written
   };
   using Codes = std::unordered_map<std::string, Declared, Hash, std::equal_to<>>;
   struct Seen {
@@ -120,17 +183,65 @@ class FileRules {
     std::uint64_t parentCount = UINT64_MAX;  // scope Parent: the parent they belong to
     std::unordered_set<Seen, SeenHash> seen;
   };
+  // The last line of a record that rules of other records read.
+  struct Kept {
+    bool present = false;
+    std::string text;
+    std::size_t fieldCount = 0;
+    std::array<std::size_t, kMaxFields + 1> starts{};
+    std::string_view value(std::size_t i) const {
+      return present && i < fieldCount ? std::string_view(text.data() + starts[i], starts[i + 1] - starts[i] - 1)
+                                       : std::string_view();
+    }
+  };
+  // A rule whose verdict waits for the line's children, or a reference for its block's closing.
+  struct Waiting {
+    std::uint16_t rule;
+    bool broken;  // Refers: what the call found
+    std::string value;
+    std::string detail;
+  };
+  // A line whose rules wait for its children, with the records found under it.
+  struct Open {
+    std::size_t record;
+    std::uint64_t line;
+    std::bitset<layout::kRecordCount> children;
+    std::vector<Waiting> waiting;
+  };
+  struct BlockReference {
+    std::uint16_t rule;
+    std::string code;
+    std::uint64_t line;
+    bool applies;
+  };
+  // Where a reference's code stands: whether it is declared, and in a part the rule names.
+  enum class Found : std::uint8_t { Missing, OutsidePart, Found, Unknowable };
 
-  bool applies(const FileRule& rule, const Line& line) const;
-  std::string_view value(const Line& line, std::size_t field) const;
+  bool inVersion(const FileRule& rule) const { return version_ >= rule.fromVersion && version_ <= rule.toVersion; }
+  // Whether the tests hold: without `children`, those on the line's values (the tests on children
+  // taken as holding); with them, only those on children.
+  bool holds(std::uint16_t first, std::uint16_t count, const Line& line,
+             const std::bitset<layout::kRecordCount>* children) const;
+  std::string_view code(const FileRule& rule, const Line& line);
+  Found lookUp(const FileRule& rule, std::string_view code);
+  void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
+               std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  std::string keyProblem(const FileRule& rule, const Line& line) const;
+  bool periodBroken(const FileRule& rule, const Line& line) const;
+  void close(std::size_t level, std::vector<RuleBreach>& out);
+  void resolveBlock(std::size_t block, std::vector<RuleBreach>& out);
 
   std::uint8_t version_ = 0;
   std::vector<Codes> codes_;
+  std::vector<Declared*> lastDeclared_;    // by table: the entry of the last line that declared a code
   std::vector<Uniques> uniques_;           // by rule
-  std::vector<std::uint64_t> conditions_;  // Requires, Forbids: lines whose condition held, by rule
-  std::vector<std::string> header_;        // 0000's values
-  // The values of the records whose children's rules read them, by record; the last one written.
-  std::vector<std::vector<std::string>> kept_;
+  std::vector<std::uint64_t> conditions_;  // Requires, Forbids: lines whose condition held; Counts: lines
+  std::vector<std::uint64_t> firstLine_;   // Requires, Forbids: the first of those lines
+  std::vector<Kept> kept_;                 // by record
+  std::vector<Open> open_;                 // [0, openCount_): the lines waiting for their children
+  std::size_t openCount_ = 0;
+  std::vector<BlockReference> blockReferences_;
+  std::string scratch_;
 };
 
 }  // namespace escrivania

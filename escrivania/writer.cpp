@@ -293,16 +293,16 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     verdicts_.clear();
   }
   if (fields) ok = checkValues(function, args, where, line) && ok;
-  if (fields && fn.shape == rec.firstShape) ok = judgeRules(fn, where, line) && ok;
+  ok = judgeRules(fn, where, fields ? &line : nullptr, fields && fn.shape == rec.firstShape) && ok;
   commit(fn.record, direction, lineCount, line);
   return ok && !file_.ioFailed ? 0 : -1;
 }
 
-bool Writer::judgeRules(const RecordFunction& fn, const Where& where, const Line& line) {
+bool Writer::judgeRules(const RecordFunction& fn, const Where& where, const Line* line, bool judged) {
   breaches_.clear();
   const Record& rec = kRecords[fn.record];
   const std::uint64_t parents = rec.parent >= 0 ? file_.counts[static_cast<std::size_t>(rec.parent)] : 0;
-  rules_.onLine(fn.record, line, where.line, parents, breaches_);
+  rules_.onLine(fn.record, line, judged, where.line, parents, breaches_);
   return breaches_.empty() || tellBreaches(&where);
 }
 
@@ -310,15 +310,18 @@ bool Writer::tellBreaches(const Where* where) {
   bool ok = true;
   for (const RuleBreach& b : breaches_) {
     const FileRule& rule = *b.rule;
-    // A breach found at the end is told at the line it concerns, when it has one.
+    // A breach of the line being written answers its call; one of an earlier line, found once its
+    // children, its block or the file were known, is told at that line and refuses the file.
     Where at{};
-    if (where) {
+    if (where && b.lineNumber == 0) {
       at = *where;
+      ok = ok && rule.warning;
     } else {
       const auto fn = std::find_if(std::begin(kRecordFunctions), std::end(kRecordFunctions), [&](const auto& f) {
         return f.record == static_cast<std::uint16_t>(rule.record) && f.shape == kRecords[f.record].firstShape;
       });
       at = Where{fn, b.lineNumber, false};
+      if (!rule.warning) file_.rulesBroken = true;
     }
     std::string head = at.function && b.field != RuleBreach::kNoField
                            ? fieldHead(at, b.field, kFields[kShapes[at.function->shape].firstField + b.field], b.value)
@@ -326,7 +329,6 @@ bool Writer::tellBreaches(const Where* where) {
                                                 : cp("Finaliza_SPED: ");
     addError(head + cp(std::string(rule.message) + (b.detail.empty() ? "" : " (" + b.detail + ")") + "; regra " +
                        rule.id + (rule.warning ? " (aviso: não muda a resposta)" : "") + "."));
-    ok = ok && rule.warning;
   }
   return ok;
 }

@@ -99,7 +99,7 @@ std::int32_t Writer::finishLocked() {
     // The rules that only the whole file can judge.
     breaches_.clear();
     rules_.onEnd(file_.counts, breaches_);
-    if (!tellBreaches(nullptr)) file_.rulesBroken = true;
+    tellBreaches(nullptr);
   }
   const std::int32_t result = closeFile();
   errors_.endFile();

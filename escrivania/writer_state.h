@@ -62,10 +62,11 @@ class Writer {
                                      std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
                                      const Line& line);
   bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
-  // Judges the rules between records that the line's call can judge; false when one is broken.
-  bool judgeRules(const layout::RecordFunction& fn, const Where& where, const Line& line);
-  // Tells the breaches found (at `where`, or for end-of-file breaches at their own lines); false
-  // when one is an error.
+  // Passes the placed line to the rules between records (`line` null for the lines the library
+  // forms; its rules judged when `judged`); false when a rule of the line itself is broken.
+  bool judgeRules(const layout::RecordFunction& fn, const Where& where, const Line* line, bool judged);
+  // Tells the breaches found: those of the line at `where` decide the answer (false when one is an
+  // error); those of earlier lines, told at their own lines, mark the file as refused.
   bool tellBreaches(const Where* where);
   void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
   // Passes the buffered lines on to the disk (and waits until they are written), telling of a

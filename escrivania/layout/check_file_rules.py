@@ -18,7 +18,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RULES = os.path.join(HERE, 'efd_icms_ipi_file_rules.csv')
 LEFT = os.path.join(HERE, 'efd_icms_ipi_file_rules_left.csv')
 COLUMNS = ['id', 'kind', 'record', 'field', 'target', 'condition', 'scope', 'severity', 'when', 'versions',
-           'message', 'note']
+           'message', 'note', 'match']
 KINDS = ['declares', 'refers', 'unused', 'unique', 'key', 'period', 'requires', 'forbids']
 SCOPES = {'declares': {'file', 'parent', ''}, 'refers': {''}, 'unused': {'file'}, 'unique': {'file', 'parent'},
           'key': {''}, 'period': {''}, 'requires': {'file', 'parent', 'block'}, 'forbids': {'file', 'parent', 'block'}}
@@ -250,6 +250,8 @@ for n, r in enumerate(rules, 2):
         problem(where, f'scope "{r["scope"]}" not allowed for {kind}')
     if r['severity'] not in ('error', 'warning'):
         problem(where, f'bad severity "{r["severity"]}"')
+    if r['match'] not in ('', 'caseless') or (r['match'] and kind != 'declares'):
+        problem(where, f'match "{r["match"]}": empty, or caseless on a declares row')
     if r['when'] not in WHENS[kind]:
         problem(where, f'when "{r["when"]}" not allowed for {kind}')
     check_versions(where, r['versions'])

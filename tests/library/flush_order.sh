@@ -11,9 +11,7 @@ mkdir "$dir/saida"
 # LeakSanitizer cannot run under a tracer; leaks are not what is looked at here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 # A small complete file, replayed: every call answers 0 and the file takes its final name.
-printf '%s\r\n' '|0000|019|0|01012025|31012025|Empresa Exemplo Ltda|11222333000181||BA|12345663|2927408|||A|1|' \
-  '|0001|1|' '|0990|3|' '|9001|0|' '|9900|0000|1|' '|9900|0001|1|' '|9900|0990|1|' '|9900|9001|1|' \
-  '|9900|9900|7|' '|9900|9990|1|' '|9900|9999|1|' '|9990|10|' '|9999|14|' >"$dir/entrada.txt"
+sh "$(dirname "$0")/../minimal_file.sh" >"$dir/entrada.txt"
 if ! strace -f -qq -e trace=fsync,fdatasync,renameat,renameat2,rename,write -o "$dir/trace" \
     "$run" --replay "$dir/entrada.txt" --output "$dir/saida" >/dev/null 2>"$dir/err"; then
   grep -q "PTRACE\|ptrace" "$dir/err" && { echo "strace is not allowed here"; exit 77; }

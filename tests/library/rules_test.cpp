@@ -296,6 +296,7 @@ TEST_F(LibraryTest, VoidedDocumentsKeepOnlyTheFieldsThatIdentifyThem) {
   const auto voided = [&](const std::string& situation, const std::string& chv) {
     Args a(sample.size());
     for (const std::size_t kept : {0, 1, 3, 4, 5, 6}) a[kept] = sample[kept];  // IND_OPER ... NUM_DOC
+    a[1] = "0";                                                                // own documents
     a[4] = situation;
     a[7] = chv;
     return a;

@@ -147,7 +147,7 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["Registro0400"] = {"VENDA", "Venda de mercadoria"};
     m["RegistroB001"] = {"1"};
     m["RegistroC001"] = {"0"};
-    m["RegistroC100"] = {"1",      "0", "P1", "55", "00",     "1", "123", key, "15012025", "15012025",
+    m["RegistroC100"] = {"1",      "1", "P1", "55", "00",     "1", "123", key, "15012025", "15012025",
                          "100,00", "0", "0",  "0",  "100,00", "9", "0",   "0", "0",        "100,00",
                          "18,00",  "0", "0",  "0",  "0",      "0", "0",   "0"};
     m["RegistroC100_ANTES_ABR2012"] = m["RegistroC100"];
@@ -173,7 +173,7 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["RegistroH005_ANTES_JUL2012"] = {"31122024", "1000,00"};
     m["RegistroK001"] = {"1"};
     m["RegistroB030"] = {"3A", "1", "1", "10", "15012025", "0", "100,00", "0,00", "100,00", "5,00", ""};
-    m["Registro1001"] = {"1"};
+    m["Registro1001"] = {"0"};
     m["Registro1010"] = {"N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N"};
     m["Registro9001"] = {"0"};
     return m;
