@@ -25,6 +25,19 @@ inline std::string testName(std::string_view what) {
   return name;
 }
 
+// The samples' dates moved into the period of the file whose header is `h`: those of January 2025
+// (the samples' period) to the same day of the file's month (its last day at most), those of 2024
+// to the year before the file's.
+inline Args inPeriodOf(Args args, const Args& h) {
+  for (std::string& a : args) {
+    if (a.size() != 8 || a.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (a.ends_with("012025"))
+      a = std::min(a.substr(0, 2), h[3].substr(0, 2)) + h[2].substr(2);
+    else if (a.ends_with("2024"))
+      a = a.substr(0, 4) + std::to_string(std::atoi(h[2].substr(4).c_str()) - 1);
+  }
+  return args;
+}
 // Each test has output and input folders of its own, the input holding the reference files, and
 // leaves no file open behind it.
 class LibraryTest : public ::testing::Test {
@@ -85,19 +98,6 @@ class LibraryTest : public ::testing::Test {
       h[3] = "31" + month + std::to_string(year);
     }
     return h;
-  }
-  // The samples' dates moved into the period of the file whose header is `h`: those of January 2025
-  // (the samples' period) to the same day of the file's month (its last day at most), those of 2024
-  // to the year before the file's.
-  static Args inPeriodOf(Args args, const Args& h) {
-    for (std::string& a : args) {
-      if (a.size() != 8 || a.find_first_not_of("0123456789") != std::string::npos) continue;
-      if (a.ends_with("012025"))
-        a = std::min(a.substr(0, 2), h[3].substr(0, 2)) + h[2].substr(2);
-      else if (a.ends_with("2024"))
-        a = a.substr(0, 4) + std::to_string(std::atoi(h[2].substr(4).c_str()) - 1);
-    }
-    return args;
   }
   // The codes of block 0 that the sample documents refer to: participant P1, unit UN, item ITEM1.
   static inline const std::vector<std::string> kDeclarations = {"Registro0150", "Registro0190", "Registro0200"};
