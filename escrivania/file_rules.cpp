@@ -155,6 +155,33 @@ std::uint32_t monthsBefore(std::uint32_t day, std::uint32_t back) {
 
 }  // namespace
 
+bool FileRules::SeenSet::insert(Seen key) {
+  key.a |= 1;
+  if (2 * (count_ + 1) > slots_.size()) {
+    // Grown to keep it at most half full.
+    std::vector<Seen> old(std::max<std::size_t>(64, 2 * slots_.size()), Seen{0, 0});
+    old.swap(slots_);
+    count_ = 0;
+    for (const Seen& s : old)
+      if (s.a) insert(s);
+  }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = static_cast<std::size_t>(key.b) & mask;; i = (i + 1) & mask) {
+    if (slots_[i] == key) return false;
+    if (!slots_[i].a) {
+      slots_[i] = key;
+      ++count_;
+      return true;
+    }
+  }
+}
+
+void FileRules::SeenSet::clear() {
+  if (count_ == 0) return;
+  std::fill(slots_.begin(), slots_.end(), Seen{0, 0});
+  count_ = 0;
+}
+
 void FileRules::start(std::uint8_t version) {
   version_ = version;
   codes_.assign(std::size(kCodeTables), Codes{});
@@ -218,7 +245,6 @@ std::string_view FileRules::code(const FileRule& rule, const Line& line) {
 // Looks the code up in the rule's tables, counting it as used in each table it is declared in.
 FileRules::Found FileRules::lookUp(const FileRule& rule, std::string_view code) {
   Found found = Found::Missing;
-  std::string folded;
   for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k) {
     const ReferTarget& target = kReferTargets[k];
     if (target.external) {
@@ -228,15 +254,26 @@ FileRules::Found FileRules::lookUp(const FileRule& rule, std::string_view code) 
     std::string_view key = code;
     // A caseless table among alternatives that are not.
     if (kCodeTables[target.table].caseless && k != rule.firstTarget) {
-      folded.assign(code);
-      std::transform(folded.begin(), folded.end(), folded.begin(), upper);
-      key = folded;
+      folded_.assign(code);
+      std::transform(folded_.begin(), folded_.end(), folded_.begin(), upper);
+      key = folded_;
     }
-    Codes& codes = codes_[static_cast<std::size_t>(target.table)];
-    const auto it = codes.find(key);
-    if (it == codes.end()) continue;
-    it->second.used = true;
-    const bool inPart = target.part < 0 || (it->second.parts >> target.part & 1u);
+    Declared* entry = nullptr;
+    if (target.table == foundTable_ && key == foundCode_) {
+      entry = found_;
+    } else {
+      Codes& codes = codes_[static_cast<std::size_t>(target.table)];
+      const auto it = codes.find(key);
+      if (it == codes.end()) continue;
+      entry = &it->second;
+      if (key.data() != folded_.data() && key.data() != scratch_.data()) {
+        foundTable_ = target.table;
+        foundCode_ = key;
+        found_ = entry;
+      }
+    }
+    entry->used = true;
+    const bool inPart = target.part < 0 || (entry->parts >> target.part & 1u);
     found = std::max(found, inPart ? Found::Found : Found::OutsidePart);
   }
   return found;
@@ -273,7 +310,7 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
     }
     TwoHashes h;
     h.add(key);
-    repeated = !u.seen.insert({h.a, h.b}).second;
+    repeated = !u.seen.insert({h.a, h.b});
   }
   if (repeated)
     out.push_back({&rule, rule.fields[0], std::string(written), "já declarado na linha " + std::to_string(entry.line)});
@@ -416,6 +453,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
   if (!placed || !judged) return;
   const Line& line = *placed;
+  foundTable_ = -1;
   if (kKept[record]) {
     Kept& kept = kept_[record];
     kept.present = true;
@@ -469,7 +507,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
           any = any || !v.empty();
           h.add(v);
         }
-        if (any && !u.seen.insert({h.a, h.b}).second) out.push_back({&rule, field, std::string(line.value(field)), {}});
+        if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
       }
       case RuleKind::Key:

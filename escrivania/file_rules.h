@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "layout.h"
@@ -172,16 +171,25 @@ class FileRules {
     std::string written;        // caseless tables: the code as written
   };
   using Codes = std::unordered_map<std::string, Declared, Hash, std::equal_to<>>;
+  // A 128-bit hash of a key; `a` is never 0, which marks a free slot.
   struct Seen {
     std::uint64_t a, b;
     bool operator==(const Seen&) const = default;
   };
-  struct SeenHash {
-    std::size_t operator()(const Seen& s) const { return static_cast<std::size_t>(s.a); }
+  // The keys seen, in open addressing: no allocation per key, and emptied in place.
+  class SeenSet {
+   public:
+    // False when the key was already there.
+    bool insert(Seen key);
+    void clear();
+
+   private:
+    std::vector<Seen> slots_;
+    std::size_t count_ = 0;
   };
   struct Uniques {
     std::uint64_t parentCount = UINT64_MAX;  // scope Parent: the parent they belong to
-    std::unordered_set<Seen, SeenHash> seen;
+    SeenSet seen;
   };
   // The last line of a record that rules of other records read.
   struct Kept {
@@ -241,7 +249,11 @@ class FileRules {
   std::vector<Open> open_;                 // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   std::vector<BlockReference> blockReferences_;
-  std::string scratch_;
+  std::string scratch_, folded_;
+  // The last code found in a table by the line being judged: its rules often look one code up twice.
+  std::int16_t foundTable_ = -1;
+  std::string_view foundCode_;
+  Declared* found_ = nullptr;
 };
 
 }  // namespace escrivania
