@@ -1,6 +1,7 @@
 #include "file_rules.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <regex>
 
@@ -67,6 +68,17 @@ constexpr auto kChildMarks = [] {
   return marks;
 }();
 static_assert(std::size(kTableParts) <= 32);
+// A line's rules that wait for its children are bits of one word.
+static_assert(std::ranges::all_of(kRulesOf, [](const RuleRange& r) { return r.count <= 64; }));
+// At most one reference of a record waits for the children: the line keeps one value.
+static_assert([] {
+  std::array<int, kRecordCount> waiting{};
+  for (const FileRule& rule : kFileRules)
+    if (rule.kind == RuleKind::Refers && rule.when == RuleWhen::Close &&
+        ++waiting[static_cast<std::size_t>(rule.record)] > 1)
+      return false;
+  return true;
+}());
 
 constexpr int kHeaderUf = fieldIndex("0000", "UF");
 constexpr int kHeaderCnpj = fieldIndex("0000", "CNPJ");
@@ -407,11 +419,12 @@ bool FileRules::periodBroken(const FileRule& rule, const Line& line) const {
 void FileRules::close(std::size_t level, std::vector<RuleBreach>& out) {
   while (openCount_ > 0 && kRecords[open_[openCount_ - 1].record].level >= level) {
     const Open& open = open_[--openCount_];
-    for (const Waiting& w : open.waiting) {
-      const FileRule& rule = kFileRules[w.rule];
+    const std::size_t first = kRulesOf[open.record].first;
+    for (std::uint64_t waiting = open.waiting; waiting; waiting &= waiting - 1) {
+      const FileRule& rule = kFileRules[first + static_cast<std::size_t>(std::countr_zero(waiting))];
       static const Line kNone{};
       if (!holds(rule.firstTest, rule.testCount, kNone, &open.children)) continue;
-      bool broken = w.broken;
+      bool broken = rule.kind == RuleKind::Refers;  // a reference waits only when the call found it broken
       if (rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) {
         bool any = false;
         for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k)
@@ -419,7 +432,11 @@ void FileRules::close(std::size_t level, std::vector<RuleBreach>& out) {
         broken = any != (rule.kind == RuleKind::Requires);
       }
       if (broken)
-        out.push_back({&rule, rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField, w.value, w.detail, open.line});
+        out.push_back({&rule,
+                       rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField,
+                       rule.kind == RuleKind::Refers ? open.value : std::string(),
+                       {},
+                       open.line});
     }
   }
 }
@@ -531,12 +548,10 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
           open->record = record;
           open->line = lineNumber;
           open->children.reset();
-          open->waiting.clear();
+          open->waiting = 0;
         }
-        open->waiting.push_back({static_cast<std::uint16_t>(r),
-                                 rule.kind == RuleKind::Refers,
-                                 field == RuleBreach::kNoField ? std::string() : std::string(line.value(field)),
-                                 {}});
+        open->waiting |= std::uint64_t{1} << (r - range.first);
+        if (rule.kind == RuleKind::Refers) open->value = line.value(field);
         break;
     }
   }

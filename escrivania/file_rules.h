@@ -202,19 +202,13 @@ class FileRules {
                                        : std::string_view();
     }
   };
-  // A rule whose verdict waits for the line's children, or a reference for its block's closing.
-  struct Waiting {
-    std::uint16_t rule;
-    bool broken;  // Refers: what the call found
-    std::string value;
-    std::string detail;
-  };
   // A line whose rules wait for its children, with the records found under it.
   struct Open {
     std::size_t record;
     std::uint64_t line;
     std::bitset<layout::kRecordCount> children;
-    std::vector<Waiting> waiting;
+    std::uint64_t waiting;  // the rules, by their place among the record's rules
+    std::string value;      // of the field of the broken reference that waits, if one does
   };
   struct BlockReference {
     std::uint16_t rule;
