@@ -134,6 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                    set(m, "Registro0200", 7, "07");  // material of use and consumption
                  },
                  "K200-03-2"},
+        FileCase{"an atomic item declared nowhere in block 0",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", {"Registro0221", {"ITEM9", "12"}});
+                 },
+                 "0221-02-1"},
         // unused, and the children that exempt an item
         FileCase{"a participant declared and used nowhere",
                  [](Month& m) {
@@ -222,6 +227,12 @@ INSTANTIATE_TEST_SUITE_P(
                    insertAfter(m, "Registro0190", sample("Registro0190", {{2, "CX"}}));
                    insertAfter(m, "Registro0200", sample("Registro0200", {{2, "ITEM2"}}));
                    insertAfter(m, "Registro0200", sample("Registro0220"), 1);
+                 },
+                 nullptr},
+        FileCase{"an atomic item declared after the item it makes up, used only there",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", {"Registro0221", {"ITEM2", "12"}});
+                   insertAfter(m, "Registro0221", sample("Registro0200", {{2, "ITEM2"}}));
                  },
                  nullptr},
         FileCase{"one unit converted under two items",
