@@ -35,6 +35,7 @@ struct FileState {
   bool totalsWritten = false;
   bool block9Closed = false;
   bool ioFailed = false;
+  bool rulesBroken = false;  // a rule between records broken by a line already answered
   std::size_t depth = 0;
   std::array<Level, kMaxDepth> stack{};
   std::array<std::uint64_t, layout::kRecordCount> counts{};

@@ -311,11 +311,48 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
       file_.periodStart = dateOf(from).value_or(0);
     }
     ok = takeVersion(args, where) && ok;
+    rules_.setVersion(file_.version);
     verdicts_.clear();
   }
   if (fields) ok = checkValues(function, args, where, line) && ok;
+  ok = judgeRules(fn, where, fields ? &line : nullptr, fields && fn.shape == rec.firstShape) && ok;
   commit(fn.record, direction, lineCount, line);
   return ok && !file_.ioFailed ? 0 : -1;
+}
+
+bool Writer::judgeRules(const RecordFunction& fn, const Where& where, const Line* line, bool judged) {
+  breaches_.clear();
+  const Record& rec = kRecords[fn.record];
+  const std::uint64_t parents = rec.parent >= 0 ? file_.counts[static_cast<std::size_t>(rec.parent)] : 0;
+  rules_.onLine(fn.record, line, judged, where.line, parents, breaches_);
+  return breaches_.empty() || tellBreaches(&where);
+}
+
+bool Writer::tellBreaches(const Where* where) {
+  bool ok = true;
+  for (const RuleBreach& b : breaches_) {
+    const FileRule& rule = *b.rule;
+    // A breach of the line being written answers its call; one of an earlier line, found once its
+    // children, its block or the file were known, is told at that line and refuses the file.
+    Where at{};
+    if (where && b.lineNumber == 0) {
+      at = *where;
+      ok = ok && rule.warning;
+    } else {
+      const auto fn = std::find_if(std::begin(kRecordFunctions), std::end(kRecordFunctions), [&](const auto& f) {
+        return f.record == static_cast<std::uint16_t>(rule.record) && f.shape == kRecords[f.record].firstShape;
+      });
+      at = Where{fn, b.lineNumber, false};
+      if (!rule.warning) file_.rulesBroken = true;
+    }
+    std::string head = at.function && b.field != RuleBreach::kNoField
+                           ? fieldHead(at, b.field, kFields[kShapes[at.function->shape].firstField + b.field], b.value)
+                       : at.function && at.line ? prefix(at) + ": "
+                                                : cp("Finaliza_SPED: ");
+    addError(head + cp(std::string(rule.message) + (b.detail.empty() ? "" : " (" + b.detail + ")") + "; regra " +
+                       rule.id + (rule.warning ? " (aviso: não muda a resposta)" : "") + "."));
+  }
+  return ok;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -51,6 +51,7 @@ std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
   errors_.endFile();
   clearFilePeriod();
   file_ = FileState{};
+  rules_.start(file_.version);
   data_.close();
   folder_.close();
 
@@ -94,6 +95,12 @@ std::int32_t Writer::finishLocked() {
     return -1;
   }
   flushBuffer(true);
+  if (file_.finished && !file_.ioFailed) {
+    // The rules that only the whole file can judge.
+    breaches_.clear();
+    rules_.onEnd(file_.counts, breaches_);
+    tellBreaches(nullptr);
+  }
   const std::int32_t result = closeFile();
   errors_.endFile();
   folder_.close();
@@ -103,7 +110,7 @@ std::int32_t Writer::finishLocked() {
 std::int32_t Writer::closeFile() {
   const bool removed = data_.removed();
   // A finished file is on the disk before it takes its name.
-  const bool complete = file_.finished && !file_.ioFailed && !removed;
+  const bool complete = file_.finished && !file_.ioFailed && !file_.rulesBroken && !removed;
   const bool closed = data_.close(complete);
   clearFilePeriod();
   const FileState done = std::move(file_);
@@ -120,6 +127,11 @@ std::int32_t Writer::closeFile() {
   if (done.ioFailed || !closed) {
     addError(cp("Finaliza_SPED: houve erro de gravação no arquivo, " + describeSystemError(data_.error()) +
                 "; ele ficou com o nome temporário ") +
+             temporaryName + ".");
+    return -1;
+  }
+  if (done.rulesBroken) {
+    addError(cp("Finaliza_SPED: o arquivo tem erros entre registros (acima) e ficou com o nome temporário ") +
              temporaryName + ".");
     return -1;
   }

@@ -15,6 +15,7 @@
 #include "coded_fields.h"
 #include "data_file.h"
 #include "error_file.h"
+#include "file_rules.h"
 #include "layout.h"
 #include "os_file.h"
 #include "record_line.h"
@@ -68,6 +69,12 @@ class Writer {
                                      std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
                                      const Line& line);
   bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
+  // Passes the placed line to the rules between records (`line` null for the lines the library
+  // forms; its rules judged when `judged`); false when a rule of the line itself is broken.
+  bool judgeRules(const layout::RecordFunction& fn, const Where& where, const Line* line, bool judged);
+  // Tells the breaches found: those of the line at `where` decide the answer (false when one is an
+  // error); those of earlier lines, told at their own lines, mark the file as refused.
+  bool tellBreaches(const Where* where);
   void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
   // Passes the buffered lines on to the disk (and waits until they are written), telling of a
   // write that failed.
@@ -89,6 +96,8 @@ class Writer {
   DataFile data_;
   std::vector<char> scratch_;
   VerdictCache verdicts_;
+  FileRules rules_;
+  std::vector<RuleBreach> breaches_;
   ErrorFile errors_;
   bool logged_ = false;
 };

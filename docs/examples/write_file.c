@@ -1,4 +1,4 @@
-/* Writes the smallest complete EFD ICMS/IPI file: write_file OUTPUT_DIR INPUT_DIR */
+/* Writes a small complete EFD ICMS/IPI file, without data: write_file OUTPUT_DIR INPUT_DIR */
 #include <stdio.h>
 
 #include <escrivania/escrivania.h>
@@ -22,7 +22,32 @@ int main(int argc, char** argv) {
                          t("11222333000181"), NULL, t("BA"), t("12345663"), t("2927408"), NULL, NULL,
                          t("A"), t("1"));
   failed |= Registro0001(t("0"));
+  failed |= Registro0005(t("Exemplo"), t("40170110"), t("Rua das Flores"), t("10"), NULL, t("Centro"),
+                         t("7132105555"), NULL, t("contato@exemplo.com.br"));
   failed |= Registro0990();
+  /* Every block is opened and closed; those without data say so (IND_MOV 1). Block E has the
+     period's ICMS assessment (E100, E110), block 1 the 1010 of its indicators. */
+  failed |= RegistroB001(t("1"));
+  failed |= RegistroB990();
+  failed |= RegistroC001(t("1"));
+  failed |= RegistroC990();
+  failed |= RegistroD001(t("1"));
+  failed |= RegistroD990();
+  failed |= RegistroE001(t("0"));
+  failed |= RegistroE100(t("01012025"), t("31012025"));
+  failed |= RegistroE110(t("0"), t("0"), t("0"), t("0"), t("0"), t("0"), t("0"), t("0"), t("0"), t("0"), t("0"),
+                         t("0"), t("0"), t("0"));
+  failed |= RegistroE990();
+  failed |= RegistroG001(t("1"));
+  failed |= RegistroG990();
+  failed |= RegistroH001(t("1"));
+  failed |= RegistroH990();
+  failed |= RegistroK001(t("1"));
+  failed |= RegistroK990();
+  failed |= Registro1001(t("0"));
+  failed |= Registro1010(t("N"), t("N"), t("N"), t("N"), t("N"), t("N"), t("N"), t("N"), t("N"), t("N"), t("N"),
+                         t("N"), t("N"));
+  failed |= Registro1990();
   failed |= Registro9001(t("0"));
   failed |= Registro9900();
   failed |= Registro9990();

@@ -19,12 +19,23 @@ namespace {
 
 using Durability = LibraryTest;
 
-// Writes `items` C170 lines under C100 parents, block C left open.
-void writeItems(int items, const std::function<std::int32_t(std::string_view)>& call) {
+// Writes `items` C170 lines under C100 parents, each document ended by its C190, block C left open.
+void writeItems(int items, const std::function<std::int32_t(std::string_view, const Args&)>& call) {
+  // A hundred items under each document; each document its own number and key.
+  Args document = validRecords().at("RegistroC100");
+  Args item = validRecords().at("RegistroC170");
+  const Args total = validRecords().at("RegistroC190");
   for (int i = 0; i < items; ++i) {
-    if (i % 100 == 0 && call("RegistroC100") != 0) return;
-    if (call("RegistroC170") != 0) return;
+    if (i % 100 == 0) {
+      if (i > 0 && call("RegistroC190", total) != 0) return;
+      document[6] = std::to_string(i / 100 + 1);
+      document[7] = nfeKey(i / 100 + 1);
+      if (call("RegistroC100", document) != 0) return;
+    }
+    item[0] = std::to_string(i % 100 + 1);
+    if (call("RegistroC170", item) != 0) return;
   }
+  if (items > 0) call("RegistroC190", total);
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -57,8 +68,8 @@ TEST_F(Durability, AFolderRemovedDuringTheFileIsToldWhereItWasIfMadeAgain) {
   fs::remove_all(out_);
   EXPECT_EQ(Finaliza_SPED(), -1);
   fs::create_directory(out_);
-  openFile();
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  openWholeFile();
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_TRUE(complete(finished()));
 }
@@ -69,7 +80,7 @@ TEST_F(Durability, AFolderRenamedDuringTheFileKeepsTheFileAndItsReasons) {
   const fs::path renamed = dir_.path() / "renomeada";
   fs::rename(out_, renamed);
   EXPECT_EQ(call("Registro0005", {"x"}), -1);  // a reason to tell
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_TRUE(complete(readFile(renamed / kFinalName)));
   EXPECT_FALSE(fs::exists(renamed / kTemporaryName));
@@ -82,7 +93,8 @@ TEST_F(Durability, TheErrorFilesRoomIsKeptOnlyWhileTheFileIsWritten) {
   openFile();
   EXPECT_FALSE(fs::exists(file(kErrorName)));
   EXPECT_TRUE(fs::exists(file("EFD_ICMS_IPI_erros.txt.parcial")));
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  ASSERT_EQ(call("Registro0005"), 0);
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_FALSE(fs::exists(file(kErrorName)));
   EXPECT_FALSE(fs::exists(file("EFD_ICMS_IPI_erros.txt.parcial")));
@@ -118,9 +130,10 @@ class FullDisk : public LibraryTest {
 
 TEST_F(FullDisk, TheReasonIsWrittenWhenTheDiskFillsUp) {
   openFile();
+  declareCodes();
   expectWritten({"Registro0990", "RegistroC001"});
   // 20,000 lines: more than the disk holds, and more than a buffer, so that a write fails.
-  writeItems(20'000, [&](std::string_view f) { return call(f); });
+  writeItems(20'000, [&](std::string_view f, const Args& args) { return call(f, args); });
   EXPECT_EQ(call("RegistroC990"), -1);
   EXPECT_EQ(Finaliza_SPED(), -1);
 
@@ -135,8 +148,8 @@ TEST_F(FullDisk, TheReasonIsWrittenWhenTheDiskFillsUp) {
 
   // The disk freed, the next file is written whole.
   fs::remove(file(kTemporaryName));
-  openFile();
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  openWholeFile();
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_TRUE(complete(finished()));
 }
@@ -151,11 +164,13 @@ TEST_F(Durability, AKilledWriterNeverLeavesAnIncompleteFileUnderTheFinalName) {
     Args header = valid("Registro0000");
     header[4] = "Empresa " + std::to_string(run);
     if (start() != 0 || call("Registro0000", header) != 0) return false;
-    for (const char* f : {"Registro0001", "Registro0990", "RegistroC001"})
+    for (const char* f :
+         {"Registro0001", "Registro0005", "Registro0150", "Registro0190", "Registro0200", "Registro0990"})
       if (call(f) != 0) return false;
-    writeItems(kItems, [&](std::string_view f) { return call(f); });
-    for (const char* f : {"RegistroC990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"})
-      if (call(f) != 0) return false;
+    if (call("RegistroB001", {"1"}) != 0 || call("RegistroB990", {}) != 0 || call("RegistroC001", {"0"}) != 0)
+      return false;
+    writeItems(kItems, [&](std::string_view f, const Args& args) { return call(f, args); });
+    writeToEnd("RegistroC990");
     return Finaliza_SPED() == 0;
   };
   const auto runChild = [&](int run, std::chrono::microseconds killAfter) {

@@ -10,8 +10,10 @@ trap 'rm -rf "$dir"' EXIT
 mkdir "$dir/saida"
 # LeakSanitizer cannot run under a tracer; leaks are not what is looked at here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
+# A small complete file, replayed: every call answers 0 and the file takes its final name.
+sh "$(dirname "$0")/../minimal_file.sh" >"$dir/entrada.txt"
 if ! strace -f -qq -e trace=fsync,fdatasync,renameat,renameat2,rename,write -o "$dir/trace" \
-    "$run" --output "$dir/saida" Sequencia0000000504500460046509901 >/dev/null 2>"$dir/err"; then
+    "$run" --replay "$dir/entrada.txt" --output "$dir/saida" >/dev/null 2>"$dir/err"; then
   grep -q "PTRACE\|ptrace" "$dir/err" && { echo "strace is not allowed here"; exit 77; }
   cat "$dir/err"; exit 1
 fi

@@ -67,8 +67,10 @@ class FolderFaults : public LibraryTest {
     std::lock_guard lock(faults().mutex);
     return faults().seen;
   }
+  // After openFile(): the rest of a whole file.
   void writeWholeFile() {
-    expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+    expectWritten({"Registro0005"});
+    writeToEnd();
   }
 };
 
@@ -91,7 +93,8 @@ TEST_P(FolderFaultCases, AnswerMinusOneAndTellTheSystemsReason) {
   const FaultCase& c = GetParam();
   openFile();
   arm(c.operation, c.error, c.also, c.target);
-  for (const char* f : {"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"}) call(f);
+  call("Registro0005");
+  writeToEnd("Registro0990", false);
   EXPECT_EQ(Finaliza_SPED(), -1);
   disarm();
 

@@ -25,6 +25,19 @@ inline std::string testName(std::string_view what) {
   return name;
 }
 
+// The samples' dates moved into the period of the file whose header is `h`: those of January 2025
+// (the samples' period) to the same day of the file's month (its last day at most), those of 2024
+// to the year before the file's.
+inline Args inPeriodOf(Args args, const Args& h) {
+  for (std::string& a : args) {
+    if (a.size() != 8 || a.find_first_not_of("0123456789") != std::string::npos) continue;
+    if (a.ends_with("012025"))
+      a = std::min(a.substr(0, 2), h[3].substr(0, 2)) + h[2].substr(2);
+    else if (a.ends_with("2024"))
+      a = a.substr(0, 4) + std::to_string(std::atoi(h[2].substr(4).c_str()) - 1);
+  }
+  return args;
+}
 // Each test has output and input folders of its own, the input holding the reference files, and
 // leaves no file open behind it.
 class LibraryTest : public ::testing::Test {
@@ -82,15 +95,63 @@ class LibraryTest : public ::testing::Test {
       const int year = v <= 4 ? 2007 + v : v <= 6 ? 2012 : 2006 + v;
       const std::string month = v == 6 ? "07" : "01";
       h[2] = "01" + month + std::to_string(year);
-      h[3] = "28" + month + std::to_string(year);
+      h[3] = "31" + month + std::to_string(year);
     }
     return h;
+  }
+  // The codes of block 0 that the sample documents refer to: participant P1, unit UN, item ITEM1.
+  static inline const std::vector<std::string> kDeclarations = {"Registro0150", "Registro0190", "Registro0200"};
+  void declareCodes() {
+    for (const std::string& f : kDeclarations) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
   }
   // Opens a file in layout `version` and block 0.
   void openFile(const std::string& version = "019") {
     ASSERT_EQ(start(), 0);
     ASSERT_EQ(call("Registro0000", header(version)), 0) << errors();
     ASSERT_EQ(call("Registro0001"), 0) << errors();
+  }
+
+  // Opens a file and block 0 with the entity's data (0005), which every file has.
+  void openWholeFile(const std::string& version = "019") {
+    openFile(version);
+    ASSERT_EQ(call("Registro0005"), 0) << errors();
+  }
+  // Writes, from the record `from` on, what every file has to its end: each block opened (empty but
+  // for the E100 and E110 of block E and the 1010 of block 1) and closed, then block 9; each call
+  // expected to answer 0 when `accepted`.
+  void writeToEnd(std::string_view from = "Registro0990", bool accepted = true) {
+    static const std::vector<std::pair<std::string, Args>> kEnd = {{"Registro0990", {}},
+                                                                   {"RegistroB001", {"1"}},
+                                                                   {"RegistroB990", {}},
+                                                                   {"RegistroC001", {"1"}},
+                                                                   {"RegistroC990", {}},
+                                                                   {"RegistroD001", {"1"}},
+                                                                   {"RegistroD990", {}},
+                                                                   {"RegistroE001", valid("RegistroE001")},
+                                                                   {"RegistroE100", valid("RegistroE100")},
+                                                                   {"RegistroE110", valid("RegistroE110")},
+                                                                   {"RegistroE990", {}},
+                                                                   {"RegistroG001", {"1"}},
+                                                                   {"RegistroG990", {}},
+                                                                   {"RegistroH001", {"1"}},
+                                                                   {"RegistroH990", {}},
+                                                                   {"RegistroK001", {"1"}},
+                                                                   {"RegistroK990", {}},
+                                                                   {"Registro1001", valid("Registro1001")},
+                                                                   {"Registro1010", valid("Registro1010")},
+                                                                   {"Registro1990", {}},
+                                                                   {"Registro9001", valid("Registro9001")},
+                                                                   {"Registro9900", {}},
+                                                                   {"Registro9990", {}},
+                                                                   {"Registro9999", {}}};
+    auto at = std::find_if(kEnd.begin(), kEnd.end(), [&](const auto& f) { return f.first == from; });
+    ASSERT_NE(at, kEnd.end()) << from;
+    for (; at != kEnd.end(); ++at) {
+      const std::int32_t answer = call(at->first, at->second);
+      if (accepted) {
+        EXPECT_EQ(answer, 0) << at->first << "\n" << errors();
+      }
+    }
   }
 
   fs::path file(std::string_view name) const { return out_ / name; }

@@ -23,10 +23,8 @@ Args only(const Args& values, std::initializer_list<std::size_t> kept) {
   return a;
 }
 
-// A document key of that model (the model is in the key's characters 21 and 22).
-std::string key(std::string_view model) {
-  return "29250111222333000181" + std::string(model) + "0010000001231000001234";
-}
+// A document key of that model (the model is in the key's characters 21 and 22), of document 123.
+std::string key(std::string_view model) { return nfeKey(123, model); }
 
 const Args& nfe() { return validRecords().at("RegistroC100"); }
 
@@ -70,10 +68,11 @@ Args nf3e() {
 // An entry of a CT-e (D100, model 57) from a carrier.
 Args cte() {
   Args a(24);
-  return with(
-      a, {{2, "0"},        {3, "1"},         {4, "P1"},        {5, "57"}, {6, "00"},       {7, "1"},       {9, "77"},
-          {10, key("57")}, {11, "15012025"}, {12, "15012025"}, {13, "0"}, {15, "50,00"},   {16, "0"},      {17, "1"},
-          {18, "50,00"},   {19, "0"},        {20, "0"},        {21, "0"}, {24, "2927408"}, {25, "2927408"}});
+  return with(a, {{2, "0"},         {3, "1"},         {4, "P1"},       {5, "57"},
+                  {6, "00"},        {7, "1"},         {9, "77"},       {10, nfeKey(77, "57")},
+                  {11, "15012025"}, {12, "15012025"}, {13, "0"},       {15, "50,00"},
+                  {16, "0"},        {17, "1"},        {18, "50,00"},   {19, "0"},
+                  {20, "0"},        {21, "0"},        {24, "2927408"}, {25, "2927408"}});
 }
 
 using Calls = std::vector<std::pair<std::string, Args>>;
@@ -97,11 +96,14 @@ class PresenceRules : public LibraryTest, public ::testing::WithParamInterface<P
 
 TEST_P(PresenceRules, AnswerAndReasons) {
   const PresenceCase& c = GetParam();
-  openFile(c.version);
+  openWholeFile(c.version);
+  declareCodes();
+  // The samples' dates of January 2025 moved into the file's month.
+  const Args h = header(c.version);
   for (const auto& [function, args] : c.before)
-    ASSERT_EQ(call(function, args.empty() ? valid(function) : args), 0) << function << "\n" << errors();
+    ASSERT_EQ(call(function, inPeriodOf(args.empty() ? valid(function) : args, h)), 0) << function << "\n" << errors();
   const std::size_t before = errorLines().size();
-  EXPECT_EQ(call(c.function, c.args), c.result) << errors();
+  EXPECT_EQ(call(c.function, inPeriodOf(c.args, h)), c.result) << errors();
 
   std::vector<std::string> reasons = errorLines();
   reasons.erase(reasons.begin(), reasons.begin() + static_cast<std::ptrdiff_t>(before));
@@ -151,16 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
         // A document referred to (C113): an NFC-e has no participant, an NF-e has one.
         PresenceCase{"referred NFC-e without a participant",
                      "019",
-                     {kBlockC[0], kBlockC[1], {"RegistroC100", {}}, {"RegistroC110", {"INF1", ""}}},
+                     {{"Registro0450", {"INF1", "Informação complementar"}},
+                      kBlockC[0],
+                      kBlockC[1],
+                      {"RegistroC100", {}},
+                      {"RegistroC110", {"INF1", ""}}},
                      "RegistroC113",
-                     {"1", "0", "", "65", "1", "", "456", "10012025", key("65")},
+                     {"1", "0", "", "65", "1", "", "456", "10012025", nfeKey(456, "65")},
                      0,
                      {}},
         PresenceCase{"referred NF-e without a participant",
                      "019",
-                     {kBlockC[0], kBlockC[1], {"RegistroC100", {}}, {"RegistroC110", {"INF1", ""}}},
+                     {{"Registro0450", {"INF1", "Informação complementar"}},
+                      kBlockC[0],
+                      kBlockC[1],
+                      {"RegistroC100", {}},
+                      {"RegistroC110", {"INF1", ""}}},
                      "RegistroC113",
-                     {"0", "1", "", "55", "1", "", "456", "10012025", key("55")},
+                     {"0", "1", "", "55", "1", "", "456", "10012025", nfeKey(456, "55")},
                      -1,
                      {"campo 04 COD_PART, valor \"\": campo obrigatório não preenchido."}},
         // Complementary (06, 07) and special-regime (08) documents: the fields that identify them are
@@ -221,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "005",
                      kBlockC,
                      "RegistroC100_ANTES_ABR2012",
-                     with(nfe(), {{9, ""}}),
+                     with(nfe(), {{3, "0"}, {9, ""}}),
                      -1,
                      {"campo 09 CHV_NFE, valor \"\": em documento com COD_MOD 55 e IND_EMIT 0 (NF-e de emissão "
                       "própria) este campo é obrigatório (regra dos períodos até 31/03/2012)."}},

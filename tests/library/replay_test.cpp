@@ -14,12 +14,17 @@ class ReplayTest : public LibraryTest {
   // A complete, valid file of several blocks, as the library writes it.
   std::string validFile() {
     EXPECT_EQ(start(), 0);
-    expectWritten({"Registro0000", "Registro0001", "Registro0005", "Registro0150", "Registro0190",
-                   "Registro0200", "Registro0220", "Registro0990", "RegistroC001", "RegistroC100",
-                   "RegistroC170", "RegistroC190", "RegistroC990", "RegistroE001", "RegistroE100",
-                   "RegistroE110", "RegistroE116", "RegistroE990", "RegistroH001", "RegistroH005",
-                   "RegistroH990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
-    EXPECT_EQ(Finaliza_SPED(), 0);
+    expectWritten({"Registro0000", "Registro0001", "Registro0005", "Registro0150", "Registro0190"});
+    EXPECT_EQ(callWith("Registro0190", 2, "CX"), 0) << errors();  // the unit 0220 converts
+    expectWritten({"Registro0200", "Registro0220", "Registro0990"});
+    EXPECT_EQ(call("RegistroB001", {"1"}), 0);
+    expectWritten({"RegistroB990", "RegistroC001", "RegistroC100", "RegistroC170", "RegistroC190", "RegistroC990"});
+    EXPECT_EQ(call("RegistroD001", {"1"}), 0);
+    expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE116", "RegistroE990"});
+    EXPECT_EQ(call("RegistroG001", {"1"}), 0);
+    expectWritten({"RegistroG990", "RegistroH001", "RegistroH005", "RegistroH990"});
+    writeToEnd("RegistroK001");
+    EXPECT_EQ(Finaliza_SPED(), 0) << errors();
     return finished();
   }
 
@@ -88,11 +93,11 @@ TEST_F(ReplayTest, RefusedLinesComeWithTheReasonsTheLibraryWrote) {
             std::string::npos)
       << cnpj;
   const std::string moved = lineOf("\"function\": \"RegistroC170\"");
-  EXPECT_NE(moved.find("\"line\": 10"), std::string::npos) << r.out;
-  EXPECT_NE(moved.find("Registro C170 (não gravado, após a linha 9)"), std::string::npos) << moved;
+  EXPECT_NE(moved.find("\"line\": 13"), std::string::npos) << r.out;
+  EXPECT_NE(moved.find("Registro C170 (não gravado, após a linha 12)"), std::string::npos) << moved;
   // The item is missing from the written file, and each count that included it differs.
-  EXPECT_NE(lineOf("{\"compare\": \"not_written\", \"line\": 10, \"input\": \"|C170|"), "");
-  EXPECT_NE(lineOf("{\"compare\": \"different\", \"line\": 13, \"written_line\": 12, \"input\": \"|C990|5|\", "
+  EXPECT_NE(lineOf("{\"compare\": \"not_written\", \"line\": 13, \"input\": \"|C170|"), "");
+  EXPECT_NE(lineOf("{\"compare\": \"different\", \"line\": 16, \"written_line\": 15, \"input\": \"|C990|5|\", "
                    "\"written\": \"|C990|4|\"}"),
             "")
       << r.out;
@@ -113,7 +118,7 @@ TEST_F(ReplayTest, CompareTellsTheInputsWrongCountsFromLinesWrittenDifferently) 
   EXPECT_EQ(compared,
             "{\"compare\": \"different\", \"line\": 5, \"written_line\": 5, \"input\": \"|0190|UN|  Unidade|\", "
             "\"written\": \"|0190|UN|Unidade|\"}\n"
-            "{\"compare\": \"input_count\", \"line\": 13, \"record\": \"C990\", \"input\": \"7\", \"counted\": 5}\n"
+            "{\"compare\": \"input_count\", \"line\": 16, \"record\": \"C990\", \"input\": \"7\", \"counted\": 5}\n"
             "{\"compare\": \"input_count\", \"record\": \"9900\", \"counts\": \"C170\", \"input\": \"3\", "
             "\"counted\": 1}\n");
   EXPECT_NE(r.lines.back().find("\"identical\": false, \"different\": 1, \"not_written\": 0, \"extra\": 0, "
@@ -123,28 +128,69 @@ TEST_F(ReplayTest, CompareTellsTheInputsWrongCountsFromLinesWrittenDifferently) 
 }
 
 TEST_F(ReplayTest, OlderLayoutReplaysThroughItsDatedForms) {
-  // July 2021, layout 015: 0220 without COD_BARRA, through Registro0220_2021.
+  // July 2021, layout 015: 0220 without COD_BARRA, through Registro0220_2021. The item, used by no
+  // document, has its conversion (which exempts it since July 2012), and the unit CX is used only there.
   const std::string file =
       "|0000|015|0|01072021|31072021|Empresa Exemplo Ltda|11222333000181||BA|12345663|2927408|||A|1|\r\n"
       "|0001|0|\r\n"
+      "|0005|Exemplo|40170110|Rua das Flores|10||Centro|7132105555||contato@exemplo.com.br|\r\n"
       "|0190|UN|Unidade|\r\n"
       "|0190|CX|Caixa|\r\n"
       "|0200|ITEM1|Produto exemplo|||UN|00|01012100||01||18,00||\r\n"
       "|0220|CX|12|\r\n"
-      "|0990|7|\r\n"
+      "|0990|8|\r\n"
+      "|B001|1|\r\n"
+      "|B990|2|\r\n"
+      "|C001|1|\r\n"
+      "|C990|2|\r\n"
+      "|D001|1|\r\n"
+      "|D990|2|\r\n"
+      "|E001|0|\r\n"
+      "|E100|01072021|31072021|\r\n"
+      "|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|\r\n"
+      "|E990|4|\r\n"
+      "|G001|1|\r\n"
+      "|G990|2|\r\n"
+      "|H001|1|\r\n"
+      "|H990|2|\r\n"
+      "|K001|1|\r\n"
+      "|K990|2|\r\n"
+      "|1001|0|\r\n"
+      "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\r\n"
+      "|1990|3|\r\n"
       "|9001|0|\r\n"
       "|9900|0000|1|\r\n"
       "|9900|0001|1|\r\n"
+      "|9900|0005|1|\r\n"
       "|9900|0190|2|\r\n"
       "|9900|0200|1|\r\n"
       "|9900|0220|1|\r\n"
       "|9900|0990|1|\r\n"
+      "|9900|B001|1|\r\n"
+      "|9900|B990|1|\r\n"
+      "|9900|C001|1|\r\n"
+      "|9900|C990|1|\r\n"
+      "|9900|D001|1|\r\n"
+      "|9900|D990|1|\r\n"
+      "|9900|E001|1|\r\n"
+      "|9900|E100|1|\r\n"
+      "|9900|E110|1|\r\n"
+      "|9900|E990|1|\r\n"
+      "|9900|G001|1|\r\n"
+      "|9900|G990|1|\r\n"
+      "|9900|H001|1|\r\n"
+      "|9900|H990|1|\r\n"
+      "|9900|K001|1|\r\n"
+      "|9900|K990|1|\r\n"
+      "|9900|1001|1|\r\n"
+      "|9900|1010|1|\r\n"
+      "|9900|1990|1|\r\n"
       "|9900|9001|1|\r\n"
-      "|9900|9900|10|\r\n"
+      "|9900|9900|30|\r\n"
       "|9900|9990|1|\r\n"
       "|9900|9999|1|\r\n"
-      "|9990|13|\r\n"
-      "|9999|20|\r\n";
+      "|9990|33|\r\n"
+      "|9999|60|\r\n";
   const Outcome r = replay(file);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("\"identical\": true"), std::string::npos) << r.out;

@@ -66,10 +66,11 @@ TEST_F(Robustness, EveryRecordFunctionAnswersAnyArgumentsAndExplainsRefusals) {
   Finaliza_SPED();
 
   // The library still writes a correct file afterwards.
-  openFile();
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
-  EXPECT_EQ(Finaliza_SPED(), 0);
-  EXPECT_EQ(splitLines(finished()).back(), "|9999|13|");
+  openWholeFile();
+  writeToEnd();
+  EXPECT_EQ(Finaliza_SPED(), 0) << errors();
+  const std::vector<std::string> lines = splitLines(finished());
+  EXPECT_EQ(lines.back(), "|9999|" + std::to_string(lines.size()) + "|");
 }
 
 TEST_F(Robustness, ValidatorsAnswerAnyArguments) {
@@ -90,15 +91,23 @@ TEST_F(Robustness, ValidatorsAnswerAnyArguments) {
 
 // Lines written from several threads at once stay whole and are all there.
 TEST_F(Robustness, ThreadsNeverInterleaveLines) {
-  openFile();
-  expectWritten({"Registro0990", "RegistroC001", "RegistroC100"});
-  constexpr int kThreads = 4, kLinesEach = 2000;
+  // Items of one document are numbered up to 999: four threads of 240 each, every item declared.
+  constexpr int kThreads = 4, kLinesEach = 240;
+  openWholeFile();
+  expectWritten({"Registro0150", "Registro0190"});
+  for (int t = 0; t < kThreads; ++t)
+    for (int i = 0; i < kLinesEach; ++i)
+      ASSERT_EQ(callWith("Registro0200", 2, "T" + std::to_string(t) + "I" + std::to_string(i)), 0) << errors();
+  expectWritten({"Registro0990"});
+  ASSERT_EQ(call("RegistroB001", {"1"}), 0);
+  expectWritten({"RegistroB990", "RegistroC001", "RegistroC100"});
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < kLinesEach; ++i) {
         Args args = valid("RegistroC170");
+        args[0] = std::to_string(t * kLinesEach + i + 1);
         args[1] = "T" + std::to_string(t) + "I" + std::to_string(i);
         args[2] = std::string(static_cast<std::size_t>(1 + (i * 37 + t) % 200), static_cast<char>('a' + t));
         std::vector<RawText> texts;
@@ -115,8 +124,9 @@ TEST_F(Robustness, ThreadsNeverInterleaveLines) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0) << errors();
-  expectWritten({"RegistroC190", "RegistroC990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
-  ASSERT_EQ(Finaliza_SPED(), 0);
+  expectWritten({"RegistroC190"});
+  writeToEnd("RegistroC990");
+  ASSERT_EQ(Finaliza_SPED(), 0) << errors();
 
   const std::vector<std::string> lines = splitLines(finished());
   std::set<std::string> items;
@@ -154,9 +164,9 @@ TEST_F(Robustness, ThreadsCallingAnythingInAnyOrder) {
     });
   }
   for (auto& th : threads) th.join();
-  openFile();
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
-  EXPECT_EQ(Finaliza_SPED(), 0);
+  openWholeFile();
+  writeToEnd();
+  EXPECT_EQ(Finaliza_SPED(), 0) << errors();
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ class FieldRules : public LibraryTest, public ::testing::WithParamInterface<Fiel
   void enter(Context c) {
     openFile();
     if (c == Context::Block0) return;
+    declareCodes();
     ASSERT_EQ(call("Registro0990"), 0);
     if (c == Context::E110) {
       expectWritten({"RegistroE001", "RegistroE100", "RegistroE110"});
@@ -61,15 +62,15 @@ TEST_P(FieldRules, NormaliseAndCheck) {
   for (const auto& [position, value] : c.also) args.at(position - 2) = value;
   const std::size_t reasonsBefore = errorLines().size();
   EXPECT_EQ(call(c.function, args), c.result);
+  // The call's own reasons, before the file's end adds its own.
+  std::vector<std::string> reasons = errorLines();
+  reasons.erase(reasons.begin(), reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore));
 
   const std::vector<std::string> lines = closeAndReadPartial();
   const std::vector<std::string> fields = splitFields(lines.back());
   ASSERT_EQ(fields.at(0), std::string(c.function).substr(8, 4)) << "the line is written";
   EXPECT_EQ(fields.at(c.position - 1), c.written);
 
-  std::vector<std::string> reasons = errorLines();
-  reasons.erase(reasons.begin(), reasons.begin() + static_cast<std::ptrdiff_t>(reasonsBefore));
-  std::erase_if(reasons, [](const std::string& l) { return l.starts_with("Finaliza_SPED"); });
   if (c.rule) {
     const std::string where = std::string("Registro ") + (c.function + 8) + ", linha " + std::to_string(lines.size()) +
                               ", campo " + (c.position < 10 ? "0" : "") + std::to_string(c.position) + " " + c.name +
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                       {"0000", "0001", "0150", "0190", "0175"},
                       "o registro 0175 só pode vir abaixo de um registro 0150 (seu registro pai)."},
         StructureCase{"children out of layout order",
-                      {"0000", "0001", "0990", "C001", "C100", "C190", "C170"},
+                      {"0000", "0001", "0150", "0990", "C001", "C100", "C190", "C170"},
                       "fora da ordem do leiaute: o registro C170 não pode vir depois do registro C190 sob o mesmo "
                       "registro C100."},
         StructureCase{"one-per-parent record repeated",
@@ -295,6 +296,7 @@ TEST_F(LibraryTest, VoidedDocumentsKeepOnlyTheFieldsThatIdentifyThem) {
   const auto voided = [&](const std::string& situation, const std::string& chv) {
     Args a(sample.size());
     for (const std::size_t kept : {0, 1, 3, 4, 5, 6}) a[kept] = sample[kept];  // IND_OPER ... NUM_DOC
+    a[1] = "0";                                                                // own documents
     a[4] = situation;
     a[7] = chv;
     return a;

@@ -105,12 +105,28 @@ inline std::vector<std::string> splitFields(std::string_view line) {
 
 using Args = std::vector<std::string>;
 
+// The key of an electronic document of the sample company (BA, January 2025, series 1) of model
+// `model` numbered `number`, with its check digit.
+inline std::string nfeKey(int number, std::string_view model = "55") {
+  const std::string n = std::to_string(number % 100000000);
+  // State, year and month, CNPJ, model, series; number, way of issue, code of the document.
+  const std::string digits = "29250111222333000181" + std::string(model) + "001" + std::string(9 - n.size(), '0') + n +
+                             "1" + std::string(8 - n.size(), '0') + n;
+  int sum = 0, weight = 2;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    sum += (digits[i] - '0') * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int r = sum % 11;
+  return digits + static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
+}
+
 // Records whose every field is valid in layout 019 (period January 2025).
 inline const std::map<std::string, Args, std::less<>>& validRecords() {
   static const std::map<std::string, Args, std::less<>> records = [] {
     std::map<std::string, Args, std::less<>> m;
-    const std::string nfeKey = "29250111222333000181550010000001231000001234";
-    const std::string nfcomKey = "29250111222333000181620010000000011000000011";
+    const std::string key = nfeKey(123);
+    const std::string nfcomKey = nfeKey(1, "62");
     m["Registro0000"] = {
         "019", "0", "01012025", "31012025", "Empresa Exemplo Ltda", "11222333000181", "", "BA", "12345663", "2927408",
         "",    "",  "A",        "1"};
@@ -131,8 +147,8 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["Registro0400"] = {"VENDA", "Venda de mercadoria"};
     m["RegistroB001"] = {"1"};
     m["RegistroC001"] = {"0"};
-    m["RegistroC100"] = {"1",      "0", "P1", "55", "00",     "1", "123", nfeKey, "15012025", "15012025",
-                         "100,00", "0", "0",  "0",  "100,00", "9", "0",   "0",    "0",        "100,00",
+    m["RegistroC100"] = {"1",      "1", "P1", "55", "00",     "1", "123", key, "15012025", "15012025",
+                         "100,00", "0", "0",  "0",  "100,00", "9", "0",   "0", "0",        "100,00",
                          "18,00",  "0", "0",  "0",  "0",      "0", "0",   "0"};
     m["RegistroC100_ANTES_ABR2012"] = m["RegistroC100"];
     m["RegistroC120"] = {"0", "DI123", "0", "0", ""};
@@ -157,7 +173,7 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["RegistroH005_ANTES_JUL2012"] = {"31122024", "1000,00"};
     m["RegistroK001"] = {"1"};
     m["RegistroB030"] = {"3A", "1", "1", "10", "15012025", "0", "100,00", "0,00", "100,00", "5,00", ""};
-    m["Registro1001"] = {"1"};
+    m["Registro1001"] = {"0"};
     m["Registro1010"] = {"N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N", "N"};
     m["Registro9001"] = {"0"};
     return m;

@@ -1,5 +1,7 @@
 // A large file through the library's exported functions (C170 lines under C100 parents, one C100
-// per 100 items), against a plain buffered write of the very same bytes.
+// and its C190 per 100 items), against a plain buffered write of the very same bytes. The file is
+// one the rules between records accept: its codes declared, each document its own number and key,
+// its items numbered 1 to 100, every block the file must have.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -37,11 +39,62 @@ struct Texts {
   }
 };
 
-// The few records of the frame, through the same exported functions, by name.
-bool call(std::string_view function) {
-  Texts t(validRecords().at(std::string(function)));
+// The records of the frame, through the same exported functions, by name, with the values given.
+bool call(std::string_view function, const Args& values) {
+  Texts t(values);
   t.args.resize(ESC_MAX_ARGS + 1, nullptr);
   return findCallable(function)->call(t.args.data()) == 0;
+}
+bool callAll(const std::vector<std::pair<std::string, Args>>& calls) {
+  for (const auto& [function, values] : calls)
+    if (!call(function, values)) return false;
+  return true;
+}
+// Block 0's declarations before the documents, then blocks B and C opened.
+const std::vector<std::pair<std::string, Args>> kHead = {{"Registro0000", validRecords().at("Registro0000")},
+                                                         {"Registro0001", {"0"}},
+                                                         {"Registro0005", validRecords().at("Registro0005")},
+                                                         {"Registro0150", validRecords().at("Registro0150")},
+                                                         {"Registro0190", validRecords().at("Registro0190")},
+                                                         {"Registro0200", validRecords().at("Registro0200")},
+                                                         {"Registro0990", {}},
+                                                         {"RegistroB001", {"1"}},
+                                                         {"RegistroB990", {}},
+                                                         {"RegistroC001", {"0"}}};
+// From block C's closing to the end: the other blocks without data but the assessment of block E.
+const std::vector<std::pair<std::string, Args>> kTail = {{"RegistroC990", {}},
+                                                         {"RegistroD001", {"1"}},
+                                                         {"RegistroD990", {}},
+                                                         {"RegistroE001", {"0"}},
+                                                         {"RegistroE100", validRecords().at("RegistroE100")},
+                                                         {"RegistroE110", validRecords().at("RegistroE110")},
+                                                         {"RegistroE990", {}},
+                                                         {"RegistroG001", {"1"}},
+                                                         {"RegistroG990", {}},
+                                                         {"RegistroH001", {"1"}},
+                                                         {"RegistroH990", {}},
+                                                         {"RegistroK001", {"1"}},
+                                                         {"RegistroK990", {}},
+                                                         {"Registro1001", {"0"}},
+                                                         {"Registro1010", validRecords().at("Registro1010")},
+                                                         {"Registro1990", {}},
+                                                         {"Registro9001", {"0"}},
+                                                         {"Registro9900", {}},
+                                                         {"Registro9990", {}},
+                                                         {"Registro9999", {}}};
+
+// The values of document `doc` (from 0): its own number and key.
+Args documentValues(std::int64_t doc) {
+  Args d = validRecords().at("RegistroC100");
+  d[6] = std::to_string(doc + 1);
+  d[7] = nfeKey(static_cast<int>(doc + 1));
+  return d;
+}
+// The numbers of the items of a document, 1 to kItemsPerDocument.
+std::vector<std::string> itemNumbers() {
+  std::vector<std::string> n;
+  for (std::int64_t i = 1; i <= kItemsPerDocument; ++i) n.push_back(std::to_string(i));
+  return n;
 }
 
 // Writes the whole file; returns its path, or an empty path when a call failed. Adds the time
@@ -53,30 +106,37 @@ fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items,
   fs::create_directories(in);
   copyReferenceFiles(in);
   const RawText outText(out.string()), inText(in.string());
-  const Texts c100(validRecords().at("RegistroC100"));
-  const Texts c170(validRecords().at("RegistroC170"));
-  const esc::Text* d = c100.args.data();
-  const esc::Text* a = c170.args.data();
+  Texts c170(validRecords().at("RegistroC170"));
+  const Texts c190(validRecords().at("RegistroC190"));
+  const std::vector<std::string> numbers = itemNumbers();
+  std::vector<RawText> numberTexts;
+  for (const std::string& n : numbers) numberTexts.emplace_back(n);
+  esc::Text* a = c170.args.data();
+  const esc::Text* t = c190.args.data();
 
-  bool ok = Inicia_SPED(outText.get(), inText.get()) == 0 && call("Registro0000") && call("Registro0001") &&
-            Registro0990() == 0 && call("RegistroC001");
+  bool ok = Inicia_SPED(outText.get(), inText.get()) == 0 && callAll(kHead);
   for (std::int64_t i = 0; ok && i < items; ++i) {
-    if (i % kItemsPerDocument == 0)
+    if (i % kItemsPerDocument == 0) {
+      const Texts c100(documentValues(i / kItemsPerDocument));
+      const esc::Text* d = c100.args.data();
       ok = RegistroC100(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14],
                         d[15], d[16], d[17], d[18], d[19], d[20], d[21], d[22], d[23], d[24], d[25], d[26], d[27]) == 0;
+    }
+    a[0] = numberTexts[static_cast<std::size_t>(i % kItemsPerDocument)].get();
     ok = ok && RegistroC170(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], a[11], a[12], a[13],
                             a[14], a[15], a[16], a[17], a[18], a[19], a[20], a[21], a[22], a[23], a[24], a[25], a[26],
                             a[27], a[28], a[29], a[30], a[31], a[32], a[33], a[34], a[35], a[36]) == 0;
+    if (i % kItemsPerDocument == kItemsPerDocument - 1 || i == items - 1)
+      ok = ok && RegistroC190(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10]) == 0;
   }
-  ok = ok && RegistroC990() == 0 && call("Registro9001") && Registro9900() == 0 && Registro9990() == 0 &&
-       Registro9999() == 0;
+  ok = ok && callAll(kTail);
   const auto began = std::chrono::steady_clock::now();
   ok = Finaliza_SPED() == 0 && ok;
   if (finishing) *finishing += std::chrono::steady_clock::now() - began;
   return ok ? out / "EFD_ICMS_IPI.txt" : fs::path();
 }
 
-std::int64_t recordsOf(std::int64_t items) { return items + (items + kItemsPerDocument - 1) / kItemsPerDocument; }
+std::int64_t recordsOf(std::int64_t items) { return items + 2 * ((items + kItemsPerDocument - 1) / kItemsPerDocument); }
 
 void BM_LibraryWrite(benchmark::State& state) {
   const std::int64_t items = state.range(0);
@@ -99,13 +159,15 @@ void BM_LibraryWrite(benchmark::State& state) {
   state.counters["finish_ms"] = 1000.0 * finishing.count() / static_cast<double>(state.iterations());
 }
 
-// What the plain writes repeat: the frame of a few lines around the documents, as the library
-// wrote them, and the values of C100 and C170 as the library received them.
+// What the plain writes repeat: the frame of lines around the documents, as the library wrote
+// them; the lines of a document's items and its total, and the values of C170 as the library
+// received them.
 struct PlainInput {
   std::vector<std::string> head, tail;
-  std::string c100, c170;  // the lines
-  Texts c100Values{validRecords().at("RegistroC100")};
+  std::vector<std::string> c170;  // the lines of the items 1 to kItemsPerDocument
+  std::string c190;
   Texts c170Values{validRecords().at("RegistroC170")};
+  std::vector<std::string> numbers = itemNumbers();
   std::string expected;  // the library's file
 };
 
@@ -117,26 +179,34 @@ bool readLibraryFile(std::int64_t items, PlainInput& in) {
   const std::vector<std::string> lines = splitLines(in.expected);
   std::size_t i = 0;
   for (; !lines[i].starts_with("|C100|"); ++i) in.head.push_back(lines[i] + "\r\n");
-  in.c100 = lines[i] + "\r\n";
-  in.c170 = lines[i + 1] + "\r\n";
+  for (std::int64_t k = 1; k <= kItemsPerDocument; ++k) in.c170.push_back(lines[i + k] + "\r\n");
+  in.c190 = lines[i + kItemsPerDocument + 1] + "\r\n";
   std::size_t j = lines.size();
-  while (!lines[j - 1].starts_with("|C170|")) --j;
+  while (!lines[j - 1].starts_with("|C190|")) --j;
   for (; j < lines.size(); ++j) in.tail.push_back(lines[j] + "\r\n");
   return true;
 }
 
 // One line formed from its values, as a program writing the file itself would: "|CODE|", then
 // each value and its '|', then CR LF.
-void formLine(std::string& line, std::string_view code, const std::vector<esc::Text>& values) {
+template <typename Values>
+void formLine(std::string& line, std::string_view code, const Values& values) {
   line.clear();
   line.push_back('|');
   line.append(code);
   line.push_back('|');
-  for (const esc::Text v : values) {
-    if (v) line.append(v);
+  for (const auto& v : values) {
+    line.append(v ? std::string_view(v) : std::string_view());
     line.push_back('|');
   }
   line.append("\r\n");
+}
+// A C100 line of document `doc`, formed from its values.
+void documentLine(std::string& line, std::int64_t doc) {
+  std::vector<const char*> values;
+  const Args d = documentValues(doc);
+  for (const std::string& v : d) values.push_back(v.c_str());
+  formLine(line, "C100", values);
 }
 
 // Writes the file through a stdio stream with the library's buffer size: the frame's lines as
@@ -148,18 +218,22 @@ void writePlain(const fs::path& path, std::int64_t items, const PlainInput& in, 
   std::string line;
   line.reserve(1024);
   for (const std::string& l : in.head) std::fwrite(l.data(), 1, l.size(), f);
+  std::vector<esc::Text> item = in.c170Values.args;
   for (std::int64_t k = 0; k < items; ++k) {
+    const auto n = static_cast<std::size_t>(k % kItemsPerDocument);
+    // A document's line is formed in both ways: its number and key are its own.
+    if (n == 0) {
+      documentLine(line, k / kItemsPerDocument);
+      std::fwrite(line.data(), 1, line.size(), f);
+    }
     if (kFormLines) {
-      if (k % kItemsPerDocument == 0) {
-        formLine(line, "C100", in.c100Values.args);
-        std::fwrite(line.data(), 1, line.size(), f);
-      }
-      formLine(line, "C170", in.c170Values.args);
+      item[0] = in.numbers[n].c_str();
+      formLine(line, "C170", item);
       std::fwrite(line.data(), 1, line.size(), f);
     } else {
-      if (k % kItemsPerDocument == 0) std::fwrite(in.c100.data(), 1, in.c100.size(), f);
-      std::fwrite(in.c170.data(), 1, in.c170.size(), f);
+      std::fwrite(in.c170[n].data(), 1, in.c170[n].size(), f);
     }
+    if (n == kItemsPerDocument - 1 || k == items - 1) std::fwrite(in.c190.data(), 1, in.c190.size(), f);
   }
   for (const std::string& l : in.tail) std::fwrite(l.data(), 1, l.size(), f);
   std::fclose(f);

@@ -131,7 +131,7 @@ constexpr std::string_view kKinds[] = {"11222333000181",
                                        "05",
                                        "000",
                                        "090",
-                                       "29250111222333000181550010000001231000001234"};
+                                       "29250111222333000181550010000001231000001232"};
 
 // Longer than a buffer of the library's: such a line is written past its buffers.
 constexpr std::size_t kLongerThanABuffer = (std::size_t{1} << 20) + 100;

@@ -31,8 +31,8 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
   expectWritten(
       {"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE990", "RegistroG001", "RegistroG990"});
   EXPECT_EQ(call("RegistroH001", {"1"}), 0);
-  expectWritten({"RegistroH990", "RegistroK001", "RegistroK990", "Registro1001", "Registro1990", "Registro9001",
-                 "Registro9900", "Registro9990", "Registro9999"});
+  expectWritten({"RegistroH990", "RegistroK001", "RegistroK990", "Registro1001", "Registro1010", "Registro1990",
+                 "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
   EXPECT_EQ(Finaliza_SPED(), 0);
 
   const std::string golden =
@@ -48,7 +48,7 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
       "|B001|1|\r\n"
       "|B990|2|\r\n"
       "|C001|0|\r\n"
-      "|C100|1|0|P1|55|00|1|123|29250111222333000181550010000001231000001234|15012025|15012025|100,00|0|0|0|"
+      "|C100|1|1|P1|55|00|1|123|29250111222333000181550010000001231000001232|15012025|15012025|100,00|0|0|0|"
       "100,00|9|0|0|0|100,00|18,00|0|0|0|0|0|0|0|\r\n"
       "|C170|1|ITEM1||1|UN|100,00|0|0|000|5102||100,00|18,00|18,00|0|0|0|0|53|999|0|0|0|01|0|0|||0|01|0|0|||0|||"
       "\r\n"
@@ -66,17 +66,19 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
       "|H990|2|\r\n"
       "|K001|1|\r\n"
       "|K990|2|\r\n"
-      "|1001|1|\r\n"
-      "|1990|2|\r\n"
+      "|1001|0|\r\n"
+      "|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\r\n"
+      "|1990|3|\r\n"
       "|9001|0|\r\n"
       "|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0005|1|\r\n|9900|0100|1|\r\n|9900|0150|1|\r\n|9900|0190|1|\r\n"
       "|9900|0200|1|\r\n|9900|0990|1|\r\n|9900|B001|1|\r\n|9900|B990|1|\r\n|9900|C001|1|\r\n|9900|C100|1|\r\n"
       "|9900|C170|1|\r\n|9900|C190|1|\r\n|9900|C990|1|\r\n|9900|D001|1|\r\n|9900|D990|1|\r\n|9900|E001|1|\r\n"
       "|9900|E100|1|\r\n|9900|E110|1|\r\n|9900|E990|1|\r\n|9900|G001|1|\r\n|9900|G990|1|\r\n|9900|H001|1|\r\n"
-      "|9900|H990|1|\r\n|9900|K001|1|\r\n|9900|K990|1|\r\n|9900|1001|1|\r\n|9900|1990|1|\r\n|9900|9001|1|\r\n"
-      "|9900|9900|33|\r\n|9900|9990|1|\r\n|9900|9999|1|\r\n"
-      "|9990|36|\r\n"
-      "|9999|65|\r\n";
+      "|9900|H990|1|\r\n|9900|K001|1|\r\n|9900|K990|1|\r\n|9900|1001|1|\r\n|9900|1010|1|\r\n|9900|1990|1|\r\n|9900|"
+      "9001|1|\r\n"
+      "|9900|9900|34|\r\n|9900|9990|1|\r\n|9900|9999|1|\r\n"
+      "|9990|37|\r\n"
+      "|9999|67|\r\n";
   EXPECT_EQ(finished(), golden);
   EXPECT_FALSE(fs::exists(file(kTemporaryName)));
   EXPECT_FALSE(fs::exists(file(kErrorName))) << errors();
@@ -84,14 +86,35 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
 
 // The counts come from the file itself: each closing record must agree with the lines around it.
 TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
-  openFile();
-  expectWritten(
-      {"Registro0150", "Registro0150", "Registro0190", "Registro0190", "Registro0200", "Registro0990", "RegistroC001"});
-  for (int doc = 0; doc < 3; ++doc)
-    expectWritten({"RegistroC100", "RegistroC170", "RegistroC170", "RegistroC190", "RegistroC190"});
-  expectWritten({"RegistroC990", "RegistroD001", "RegistroD700", "RegistroD700", "RegistroD990", "RegistroE001",
-                 "RegistroE100", "RegistroE110", "RegistroE990", "Registro9001", "Registro9900", "Registro9990",
-                 "Registro9999"});
+  openWholeFile();
+  // Two participants and two units, each used; three documents of two items each, the second item
+  // in the second unit and of its own CFOP, with a C190 for each CFOP; two NFCom.
+  expectWritten({"Registro0150"});
+  EXPECT_EQ(callWith("Registro0150", 2, "P2"), 0) << errors();
+  expectWritten({"Registro0190"});
+  EXPECT_EQ(callWith("Registro0190", 2, "CX"), 0) << errors();
+  expectWritten({"Registro0200", "Registro0990"});
+  EXPECT_EQ(call("RegistroB001", {"1"}), 0);
+  expectWritten({"RegistroB990", "RegistroC001"});
+  for (int doc = 0; doc < 3; ++doc) {
+    Args c100 = valid("RegistroC100");
+    c100[2] = doc == 1 ? "P2" : "P1";
+    c100[6] = std::to_string(123 + doc);
+    c100[7] = nfeKey(123 + doc);
+    EXPECT_EQ(call("RegistroC100", c100), 0) << errors();
+    Args item = valid("RegistroC170");
+    EXPECT_EQ(call("RegistroC170", item), 0) << errors();
+    item[0] = "2", item[4] = "CX", item[9] = "5101";
+    EXPECT_EQ(call("RegistroC170", item), 0) << errors();
+    expectWritten({"RegistroC190"});
+    EXPECT_EQ(callWith("RegistroC190", 3, "5101"), 0) << errors();
+  }
+  expectWritten({"RegistroC990", "RegistroD001", "RegistroD700"});
+  Args nfcom = valid("RegistroD700");
+  nfcom[6] = "2", nfcom[20] = nfeKey(2, "62");
+  EXPECT_EQ(call("RegistroD700", nfcom), 0) << errors();
+  expectWritten({"RegistroD990"});
+  writeToEnd("RegistroE001");
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
 
   const std::vector<std::string> lines = splitLines(finished());
@@ -113,12 +136,13 @@ TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
     EXPECT_EQ(closing[std::string(1, block) + "990"], std::to_string(perBlock[block])) << block;
   EXPECT_EQ(closing["9999"], std::to_string(lines.size()));
   EXPECT_EQ(perRecord["C170"], 6u);
-  EXPECT_EQ(closing["0990"], "8");  // 0000, 0001, 0150 x2, 0190 x2, 0200 and 0990
+  EXPECT_EQ(closing["0990"], "9");  // 0000, 0001, 0005, 0150 x2, 0190 x2, 0200 and 0990
 }
 
 // The console's canned sequence, with the console's own sample values: many fields are not valid
-// EFD values, yet the file must come out complete, with every -1 explained.
-TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal) {
+// EFD values, yet the file must come out whole, with every -1 explained. Its participant and its
+// item are referred to by no written record, so the file keeps its temporary name.
+TEST_F(WriterTest, ConsoleCannedSequenceGivesAWholeFileAndExplainsEachRefusal) {
   const std::string email = "contato@escrivania.example.org";
   const std::vector<std::pair<std::string, Args>> steps = {
       {"Registro0000",
@@ -165,13 +189,23 @@ TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal
   ASSERT_EQ(start(), 0);
   std::vector<std::int32_t> results;
   for (const auto& [function, args] : steps) results.push_back(call(function, args));
-  EXPECT_EQ(Finaliza_SPED(), 0) << errors();
+  const std::vector<std::string> reasons = errorLines();  // of the calls
+  EXPECT_EQ(Finaliza_SPED(), -1) << errors();
+  const std::vector<std::string> end = errorLines();
+  EXPECT_TRUE(contains(end,
+                       "Registro 0150, linha 5, campo 02 COD_PART, valor \"123456\": participante declarado e não "
+                       "usado nos demais blocos; regra 0150-02-1."))
+      << errors();
+  EXPECT_TRUE(contains(end,
+                       "Registro 0200, linha 7, campo 02 COD_ITEM, valor \"12345\": item declarado e não usado "
+                       "nos demais blocos; regra 0200-R-2.c."))
+      << errors();
 
   // The console's C100 is a voided number (COD_SIT 05): its C170 and C190 are refused and not
   // written. Everything else is in the file, in order, and the counts add up.
   const auto written = [](const std::string& code) { return code != "C170" && code != "C190"; };
-  const std::vector<std::string> lines = splitLines(finished());
-  ASSERT_EQ(lines.size(), 55u) << finished();
+  const std::vector<std::string> lines = splitLines(partial());
+  ASSERT_EQ(lines.size(), 55u) << partial();
   std::size_t at = 0;
   for (std::size_t step = 0; step < steps.size(); ++step) {
     const std::string code = steps[step].first.substr(8, 4);
@@ -189,7 +223,6 @@ TEST_F(WriterTest, ConsoleCannedSequenceGivesACompleteFileAndExplainsEachRefusal
   EXPECT_EQ(splitFields(lines[2])[2], "40170110");
 
   // Each refusal has its reasons, under its own record and line; each success has none.
-  const std::vector<std::string> reasons = errorLines();
   at = 1;
   for (std::size_t step = 0; step < steps.size(); ++step) {
     const std::string code = steps[step].first.substr(8, 4);
@@ -236,8 +269,8 @@ TEST_F(WriterTest, FinishedFileReplacesAnEarlierOneOnlyWhenComplete) {
   Finaliza_SPED();
   EXPECT_EQ(finished(), "anterior");
 
-  openFile();
-  expectWritten({"Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  openWholeFile();
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_TRUE(finished().starts_with("|0000|019|"));
   EXPECT_FALSE(fs::exists(file(kTemporaryName)));
@@ -346,8 +379,8 @@ TEST_F(WriterTest, FoldersAreNamedInWindows1252) {
   ASSERT_EQ(Inicia_SPED(text(esc::toCp1252(std::string(outName.begin(), outName.end()))),
                         text(esc::toCp1252(std::string(inName.begin(), inName.end())))),
             0);
-  expectWritten(
-      {"Registro0000", "Registro0001", "Registro0990", "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  expectWritten({"Registro0000", "Registro0001", "Registro0005"});
+  writeToEnd();
   EXPECT_EQ(Finaliza_SPED(), 0);
   EXPECT_TRUE(fs::exists(out / kFinalName));
 }
@@ -355,18 +388,24 @@ TEST_F(WriterTest, FoldersAreNamedInWindows1252) {
 TEST_F(WriterTest, NothingOfOneFileLeaksIntoTheNext) {
   // First file: layout 018, left with block C open.
   openFile("018");
-  expectWritten({"Registro0990", "RegistroC001", "RegistroC100"});
+  declareCodes();
+  expectWritten({"Registro0990", "RegistroC001"});
   ASSERT_EQ(Finaliza_SPED(), -1);
 
-  // Second file: counts restart, the block order is free again, and COD_VER 019 gives D700 its DED.
-  openFile("019");
-  expectWritten({"Registro0990", "RegistroC001", "RegistroC990", "RegistroD001", "RegistroD700", "RegistroD990",
-                 "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
+  // Second file: counts restart, the block order is free again, the codes declared before are
+  // gone (declared again, they repeat nothing), and COD_VER 019 gives D700 its DED.
+  openWholeFile("019");
+  declareCodes();
+  expectWritten({"Registro0990"});
+  EXPECT_EQ(call("RegistroB001", {"1"}), 0);
+  expectWritten({"RegistroB990", "RegistroC001", "RegistroC100", "RegistroC170", "RegistroC190", "RegistroC990",
+                 "RegistroD001", "RegistroD700", "RegistroD990"});
+  writeToEnd("RegistroE001");
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
   const std::vector<std::string> lines = splitLines(finished());
-  EXPECT_EQ(lines[2], "|0990|3|");
-  EXPECT_EQ(lines[4], "|C990|2|");
-  EXPECT_EQ(splitFields(lines[6]).size(), 32u);  // D700 and its 31 fields
+  EXPECT_EQ(lines[6], "|0990|7|");
+  EXPECT_EQ(lines[13], "|C990|5|");
+  EXPECT_EQ(splitFields(lines[15]).size(), 32u);  // D700 and its 31 fields
   EXPECT_EQ(lines.back(), "|9999|" + std::to_string(lines.size()) + "|");
 }
 
@@ -409,12 +448,15 @@ TEST_F(WriterTest, DatedCodesOfARecordAreJudgedInTheFilesPeriod) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.function) + " " + c.value + " in COD_VER " + c.version);
-    openFile(c.version);
-    const std::vector<std::string> before =
-        std::string_view(c.function) == "Registro0200"
-            ? std::vector<std::string>{"Registro0190"}
-            : std::vector<std::string>{"Registro0990", "RegistroC001", "RegistroC100"};
-    for (const std::string& f : before) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
+    openWholeFile(c.version);
+    if (std::string_view(c.function) == "Registro0200") {
+      ASSERT_EQ(call("Registro0190"), 0) << errors();
+    } else {
+      // A document of the file's month from a declared participant.
+      declareCodes();
+      for (const char* f : {"Registro0990", "RegistroC001"}) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
+      ASSERT_EQ(call("RegistroC100", inPeriodOf(valid("RegistroC100"), header(c.version))), 0) << errors();
+    }
     EXPECT_EQ(callWith(c.function, c.position, c.value), c.validator ? -1 : 0) << errors();
     if (c.validator) {
       EXPECT_TRUE(contains(
@@ -456,16 +498,23 @@ TEST_P(VersionForms, WriteTheFormOfTheFilesLayout) {
   }
   call("Registro0000", h);
   ASSERT_EQ(call("Registro0001"), 0);
-  for (const std::string& f : c.before) ASSERT_EQ(call(f), 0) << f << "\n" << errors();
-  Args args = valid(c.function);
+  ASSERT_EQ(call("Registro0005"), 0);
+  for (const std::string& f : c.before) {
+    // "Registro0190|CX": the sample with another code in field 02.
+    const std::size_t bar = f.find('|');
+    Args before = inPeriodOf(valid(f.substr(0, bar)), h);
+    if (bar != std::string::npos) before.at(0) = f.substr(bar + 1);
+    ASSERT_EQ(call(f.substr(0, bar), before), 0) << f << "\n" << errors();
+  }
+  Args args = inPeriodOf(valid(c.function), h);
   for (const auto& [position, value] : c.changes) args.at(position - 2) = value;
   EXPECT_EQ(call(c.function, args), c.result) << errors();
+  // The reasons of the calls; the file, left unfinished, has others at its end.
+  const std::vector<std::string> reasons = errorLines();
   const std::vector<std::string> lines = closeAndReadPartial();
   const std::vector<std::string> fields = splitFields(lines.back());
   EXPECT_EQ(fields[0], std::string(c.function).substr(8, 4));
   EXPECT_EQ(fields.size() - 1, c.fields) << lines.back();
-  std::vector<std::string> reasons = errorLines();
-  std::erase_if(reasons, [](const std::string& l) { return l.starts_with("Finaliza_SPED"); });
   if (c.reason) {
     EXPECT_TRUE(contains(reasons, c.reason)) << errors();
   } else {
@@ -475,9 +524,10 @@ TEST_P(VersionForms, WriteTheFormOfTheFilesLayout) {
 
 const std::vector<std::string> kToD = {"Registro0990", "RegistroD001"};
 const std::vector<std::string> kToE116 = {"Registro0990", "RegistroE001", "RegistroE100", "RegistroE110"};
-const std::vector<std::string> kToC177 = {"Registro0990", "RegistroC001", "RegistroC100", "RegistroC170"};
+const std::vector<std::string> kToC177 = {"Registro0150", "Registro0190", "Registro0200", "Registro0990",
+                                          "RegistroC001", "RegistroC100", "RegistroC170"};
 const std::vector<std::string> kToH = {"Registro0990", "RegistroH001"};
-const std::vector<std::string> kTo0220 = {"Registro0190", "Registro0200"};
+const std::vector<std::string> kTo0220 = {"Registro0190", "Registro0190|CX", "Registro0200"};
 const std::vector<std::string> kTo1 = {"Registro0990", "Registro1001"};
 const std::vector<std::string> kToB = {"Registro0990", "RegistroB001"};
 
@@ -598,7 +648,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "campo 04 MOT_INV, valor \"\": campo obrigatório no leiaute 006"},
         FormCase{"C100 before April 2012 has the form of C100",
                  "019",
-                 {"Registro0990", "RegistroC001"},
+                 {"Registro0150", "Registro0990", "RegistroC001"},
                  "RegistroC100_ANTES_ABR2012",
                  {},
                  0,

@@ -32,10 +32,13 @@ done
 
 # The installed escrivania-run takes the installed library and starts with the installed reference
 # files as its input directory, so that Inicia_SPED finds them and the file is finished.
+# The canned values of a few records make a file that the rules between records refuse (blocks
+# missing), so it keeps its temporary name; the reference files were found all the same.
 out=$(env -u LD_LIBRARY_PATH "$prefix/bin/escrivania-run" --output "$work" "Registro 0000" "Registro 0001" \
   "Registro 0990" "Registro 9001" "Registro 9900" "Registro 9990" "Registro 9999" 2>&1)
 grep -q "Verifique os arquivo de saída em $work" <<<"$out" || fail "installed escrivania-run: $out"
-[ -f "$work/EFD_ICMS_IPI.txt" ] || fail "installed escrivania-run wrote no finished file: $out"
+[ -f "$work/EFD_ICMS_IPI.txt.parcial" ] || fail "installed escrivania-run wrote no file: $out"
+! grep -q "encontrado em" "$work/EFD_ICMS_IPI_erros.txt" || fail "reference files not found: $out"
 rm -f "$work"/EFD_ICMS_IPI*
 
 # Before any file is open, the installed library judges NCM codes by the installed NCM.res: a code

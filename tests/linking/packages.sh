@@ -37,7 +37,10 @@ listed=$(env -u LD_LIBRARY_PATH "$root/usr/bin/escrivania-run" --list 2>&1) || f
 grep -q 'Registro 0000' <<<"$listed" || fail "escrivania-run --list lists no Registro 0000"
 out=$(env -u LD_LIBRARY_PATH "$root/usr/bin/escrivania-run" --output "$work" Sequencia0000000504500460046509901 2>&1)
 grep -q "Verifique os arquivo de saída em $work" <<<"$out" || fail "the canned sequence from the .deb: $out"
-[ -f "$work/EFD_ICMS_IPI.txt" ] || fail "the canned sequence from the .deb wrote no finished file"
+# The sequence's participant and item are referred to by no written record: the whole file keeps
+# its temporary name, and the error file says why.
+grep -q '^|9999|' "$work/EFD_ICMS_IPI.txt.parcial" || fail "the canned sequence from the .deb wrote no whole file"
+grep -q 'regra 0150-02-1' "$work/EFD_ICMS_IPI_erros.txt" || fail "the canned sequence's error file lacks the end rules"
 
 tar -tzf "$tgz" >"$work/tgz"
 for file in bin/escrivania-run lib/libEscrivania.so.3.0.0 share/escrivania/CFOP.res; do

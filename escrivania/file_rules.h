@@ -1,0 +1,253 @@
+// Rules between the records of one file: codes that block 0 declares and other records refer to,
+// values unique in the file or under their parent, electronic document keys, dates bound to the
+// file's period, records that a value requires or forbids. The rules are data: each row of
+// layout/efd_icms_ipi_file_rules.csv, compiled into kFileRules, names the guide's rule it checks.
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "layout.h"
+#include "record_line.h"
+
+namespace escrivania {
+
+// Counts: the lines of a record where a condition holds, for the rules that require such a line.
+enum class RuleKind : std::uint8_t { Declares, Refers, Unused, Unique, Key, Period, Requires, Forbids, Counts };
+enum class RuleScope : std::uint8_t { None, File, Parent, Block };
+// When a rule is judged: at the record's call; when the line's children are known (the next line
+// that is not under it); at the closing record of the line's block; at the file's end.
+enum class RuleWhen : std::uint8_t { Call, Close, Block, End };
+
+// A table of codes that a record declares (0150's COD_PART...): the record and the fields' positions.
+struct CodeTableName {
+  const char* name;  // "0150.COD_PART"
+  std::int16_t record;
+  std::array<std::uint8_t, 2> fields;
+  std::uint8_t fieldCount;
+  bool caseless;  // codes match whatever the case of their letters (Windows-1252)
+};
+
+// The codes of a table declared by the lines where a condition holds (0200.COD_ITEM[TIPO_ITEM=00]).
+struct TablePart {
+  std::int16_t table;
+  std::uint16_t firstTest, testCount;
+};
+
+// Equal, NotEqual: the value is (is not) one of the '|'-separated values, numbers by value;
+// Matches: the whole value matches an extended regular expression; Has, HasNot: the line has (has
+// no) child of a record.
+enum class TestOp : std::uint8_t { Equal, NotEqual, Matches, Has, HasNot };
+
+struct RuleTest {
+  TestOp op;
+  std::int16_t record;  // whose field: -1 the line's own, else an ancestor, 0000 or a record once in the file
+  std::uint8_t field;
+  std::int16_t child;       // Has, HasNot
+  std::int16_t expression;  // Matches: in kRuleExpressions
+  const char* values;
+};
+
+// One alternative of a reference: a table, or a part of it, or a table outside the file.
+struct ReferTarget {
+  std::int16_t table;  // -1 for outside
+  std::int8_t part;    // in kTableParts; -1 for the whole table
+  bool external;
+};
+
+// One alternative of a record required or forbidden.
+struct RecordTarget {
+  std::int16_t record;
+  std::int16_t counter;  // the Counts rule of the record's lines where a condition holds; -1: any line
+  bool anyOfBlock;       // any record of the block but its opening and closing
+};
+
+// What a date is compared with: DT_INI and DT_FIN of a record, a field, or a fixed day.
+struct PeriodReference {
+  std::int16_t record;  // -1: the line's own field
+  std::array<std::uint8_t, 2> fields;
+  std::uint32_t date;  // aaaammdd, or 0
+  std::uint8_t monthsBack;
+};
+
+struct FileRule {
+  const char* id;  // the guide's rule
+  RuleKind kind;
+  std::int16_t record;
+  std::array<std::uint8_t, 8>
+      fields;  // positions after REG in the record's current form; Key: key, model, series, number, date
+  std::uint8_t fieldCount;
+  std::uint16_t firstTarget;  // Declares, Refers, Unused: in kReferTargets; Requires, Forbids: in kRecordTargets
+  std::uint8_t targetCount;
+  bool reportsMissing;  // Refers: a code absent from the whole table is told by this row
+  std::uint8_t detail;  // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
+  PeriodReference reference;
+  std::uint16_t firstTest;
+  std::uint8_t testCount;
+  bool testsChildren;  // a test reads the line's children
+  RuleScope scope;
+  bool warning;  // told in the error file, changes no answer
+  RuleWhen when;
+  std::uint8_t fromVersion, toVersion;  // the layouts it holds in
+  const char* message;                  // UTF-8
+};
+
+enum KeyPart : std::uint8_t {
+  kKeyCheckDigit = 1,
+  kKeyUf = 2,
+  kKeyCnpj = 4,
+  kKeyCnpj14 = 8,
+  kKeyModel = 16,
+  kKeySeries = 32,
+  kKeyNumber = 64,
+  kKeyMonth = 128
+};
+enum class PeriodRelation : std::uint8_t {
+  Within,
+  NotAfterEnd,
+  NotBeforeStart,
+  BeforeStart,
+  BeforeEnd,
+  EqualsStart,
+  EqualsEnd,
+  NotAfterStart,
+  NotAfter,
+  NotBefore,
+  Same,
+  Before,
+  After
+};
+
+namespace rules {
+#include "file_rules_tables.h"
+}  // namespace rules
+
+// One rule broken by a line: the field it concerns (or kNoField) and its value.
+struct RuleBreach {
+  static constexpr std::size_t kNoField = SIZE_MAX;
+  const FileRule* rule;
+  std::size_t field;
+  std::string value;
+  std::string detail;  // where the earlier line is, or what was expected; may be empty
+  // 0: the line being written; else a line written before, judged once its children, its block
+  // or the file were known.
+  std::uint64_t lineNumber = 0;
+};
+
+// The state the rules keep while a file is written: the codes declared and whether they were
+// referred to, the keys seen, the lines whose children decide a rule, the last values of the
+// records that other records' rules read. Grows with the codes declared and the documents
+// written, not with the lines.
+class FileRules {
+ public:
+  // A new file of layout `version`.
+  void start(std::uint8_t version);
+  void setVersion(std::uint8_t version) { version_ = version; }
+  // The line of record `record` placed at `lineNumber` (`line` null for the lines the library forms
+  // itself: closings, totals). Its rules are judged when `judged` (a line of the record's current
+  // form); breaches in `out`, those of earlier lines with their line number. `parentCount`: how many
+  // records of the line's parent type the file has so far.
+  void onLine(std::size_t record, const Line* line, bool judged, std::uint64_t lineNumber, std::uint64_t parentCount,
+              std::vector<RuleBreach>& out);
+  // At the file's end: the rules judged then (codes never referred to, records required).
+  void onEnd(const std::array<std::uint64_t, layout::kRecordCount>& counts, std::vector<RuleBreach>& out);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  struct Declared {
+    std::uint64_t line;
+    bool used = false;
+    std::uint8_t children = 0;  // the records under the declaring line that exempt it from Unused
+    std::uint32_t parts = 0;    // the parts of the table (kTableParts) it belongs to
+    std::string written;        // caseless tables: the code as written
+  };
+  using Codes = std::unordered_map<std::string, Declared, Hash, std::equal_to<>>;
+  // A 128-bit hash of a key; `a` is never 0, which marks a free slot.
+  struct Seen {
+    std::uint64_t a, b;
+    bool operator==(const Seen&) const = default;
+  };
+  // The keys seen, in open addressing: no allocation per key, and emptied in place.
+  class SeenSet {
+   public:
+    // False when the key was already there.
+    bool insert(Seen key);
+    void clear();
+
+   private:
+    std::vector<Seen> slots_;
+    std::size_t count_ = 0;
+  };
+  struct Uniques {
+    std::uint64_t parentCount = UINT64_MAX;  // scope Parent: the parent they belong to
+    SeenSet seen;
+  };
+  // The last line of a record that rules of other records read.
+  struct Kept {
+    bool present = false;
+    std::string text;
+    std::size_t fieldCount = 0;
+    std::array<std::size_t, kMaxFields + 1> starts{};
+    std::string_view value(std::size_t i) const {
+      return present && i < fieldCount ? std::string_view(text.data() + starts[i], starts[i + 1] - starts[i] - 1)
+                                       : std::string_view();
+    }
+  };
+  // A line whose rules wait for its children, with the records found under it.
+  struct Open {
+    std::size_t record;
+    std::uint64_t line;
+    std::bitset<layout::kRecordCount> children;
+    std::uint64_t waiting;  // the rules, by their place among the record's rules
+    std::string value;      // of the field of the broken reference that waits, if one does
+  };
+  struct BlockReference {
+    std::uint16_t rule;
+    std::string code;
+    std::uint64_t line;
+    bool applies;
+  };
+  // Where a reference's code stands: whether it is declared, and in a part the rule names.
+  enum class Found : std::uint8_t { Missing, OutsidePart, Found, Unknowable };
+
+  bool inVersion(const FileRule& rule) const { return version_ >= rule.fromVersion && version_ <= rule.toVersion; }
+  // Whether the tests hold: without `children`, those on the line's values (the tests on children
+  // taken as holding); with them, only those on children.
+  bool holds(std::uint16_t first, std::uint16_t count, const Line& line,
+             const std::bitset<layout::kRecordCount>* children) const;
+  std::string_view code(const FileRule& rule, const Line& line);
+  Found lookUp(const FileRule& rule, std::string_view code);
+  void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
+               std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  std::string keyProblem(const FileRule& rule, const Line& line) const;
+  bool periodBroken(const FileRule& rule, const Line& line) const;
+  void close(std::size_t level, std::vector<RuleBreach>& out);
+  void resolveBlock(std::size_t block, std::vector<RuleBreach>& out);
+
+  std::uint8_t version_ = 0;
+  std::vector<Codes> codes_;
+  std::vector<Declared*> lastDeclared_;    // by table: the entry of the last line that declared a code
+  std::vector<Uniques> uniques_;           // by rule
+  std::vector<std::uint64_t> conditions_;  // Requires, Forbids: lines whose condition held; Counts: lines
+  std::vector<std::uint64_t> firstLine_;   // Requires, Forbids: the first of those lines
+  std::vector<Kept> kept_;                 // by record
+  std::vector<Open> open_;                 // [0, openCount_): the lines waiting for their children
+  std::size_t openCount_ = 0;
+  std::vector<BlockReference> blockReferences_;
+  std::string scratch_, folded_;
+  // The last code found in a table by the line being judged: its rules often look one code up twice.
+  std::int16_t foundTable_ = -1;
+  std::string_view foundCode_;
+  Declared* found_ = nullptr;
+};
+
+}  // namespace escrivania

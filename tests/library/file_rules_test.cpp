@@ -1,0 +1,295 @@
+// The rules between the lines of one file: a valid month of our own, written with one change per
+// case; the rule the change breaks is named in the error file, and the changes that break nothing
+// (near misses of those rules) leave the file accepted.
+#include <functional>
+
+#include "library_fixture.h"
+
+namespace libtest {
+namespace {
+
+struct Step {
+  std::string function;
+  Args args;
+};
+using Month = std::vector<Step>;
+
+// January 2025, profile A: a participant, a unit, an item, one document bought from the participant
+// with its item and its total, the ICMS assessment, every other block without data.
+Month validMonth() {
+  const auto& v = validRecords();
+  Month m = {{"Registro0000", v.at("Registro0000")},
+             {"Registro0001", {"0"}},
+             {"Registro0005", v.at("Registro0005")},
+             {"Registro0150", v.at("Registro0150")},
+             {"Registro0190", v.at("Registro0190")},
+             {"Registro0200", v.at("Registro0200")},
+             {"Registro0990", {}},
+             {"RegistroB001", {"1"}},
+             {"RegistroB990", {}},
+             {"RegistroC001", {"0"}},
+             {"RegistroC100", v.at("RegistroC100")},
+             {"RegistroC170", v.at("RegistroC170")},
+             {"RegistroC190", v.at("RegistroC190")},
+             {"RegistroC990", {}},
+             {"RegistroD001", {"1"}},
+             {"RegistroD990", {}},
+             {"RegistroE001", {"0"}},
+             {"RegistroE100", v.at("RegistroE100")},
+             {"RegistroE110", v.at("RegistroE110")},
+             {"RegistroE990", {}},
+             {"RegistroG001", {"1"}},
+             {"RegistroG990", {}},
+             {"RegistroH001", {"1"}},
+             {"RegistroH990", {}},
+             {"RegistroK001", {"1"}},
+             {"RegistroK990", {}},
+             {"Registro1001", {"0"}},
+             {"Registro1010", v.at("Registro1010")},
+             {"Registro1990", {}},
+             {"Registro9001", {"0"}},
+             {"Registro9900", {}},
+             {"Registro9990", {}},
+             {"Registro9999", {}}};
+  return m;
+}
+
+// The first step of `function` (the n-th when n > 0).
+Step& step(Month& m, std::string_view function, int n = 0) {
+  for (Step& s : m)
+    if (s.function == function && n-- == 0) return s;
+  throw std::runtime_error("no step " + std::string(function));
+}
+// Field `position` (02 is the first argument) of the first step of `function`.
+void set(Month& m, std::string_view function, std::size_t position, std::string value, int n = 0) {
+  step(m, function, n).args.at(position - 2) = std::move(value);
+}
+// Adds `s` after the n-th step of `after`.
+void insertAfter(Month& m, std::string_view after, Step s, int n = 0) {
+  const Step& at = step(m, after, n);
+  m.insert(m.begin() + (&at - m.data()) + 1, std::move(s));
+}
+void remove(Month& m, std::string_view function) { m.erase(m.begin() + (&step(m, function) - m.data())); }
+// The sample of `function` with fields changed (position, value).
+Step sample(const std::string& function, std::initializer_list<std::pair<std::size_t, std::string>> changes = {}) {
+  Step s{function, validRecords().at(function)};
+  for (const auto& [position, value] : changes) s.args.at(position - 2) = value;
+  return s;
+}
+// An inventory at the end of December 2024 (MOT_INV 01) with one line of item `item` in unit `unit`.
+void addInventory(Month& m, const std::string& item, const std::string& unit) {
+  set(m, "RegistroH001", 2, "0");
+  insertAfter(m, "RegistroH001", sample("RegistroH005"));
+  insertAfter(m, "RegistroH005", {"RegistroH010", {item, unit, "10", "100,00", "1000,00", "0", "", "", "", ""}});
+}
+
+struct FileCase {
+  const char* what;
+  std::function<void(Month&)> change;
+  const char* rule;  // the rule broken; nullptr: the file is accepted
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.what; }
+
+class FileRulesCases : public LibraryTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(FileRulesCases, BreakTheirRuleOrPass) {
+  const FileCase& c = GetParam();
+  Month m = validMonth();
+  c.change(m);
+  ASSERT_EQ(start(), 0);
+  int refused = 0;
+  for (const Step& s : m) refused += call(s.function, s.args) != 0;
+  const std::int32_t finished = Finaliza_SPED();
+  if (!c.rule) {
+    EXPECT_EQ(refused, 0) << errors();
+    EXPECT_EQ(finished, 0) << errors();
+    return;
+  }
+  EXPECT_TRUE(refused > 0 || finished == -1) << errors();
+  EXPECT_NE(errors().find("; regra " + std::string(c.rule) + "."), std::string::npos) << errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Breaks, FileRulesCases,
+    ::testing::Values(
+        FileCase{"the valid month", [](Month&) {}, nullptr},
+        // declares
+        FileCase{"a participant declared twice",
+                 [](Month& m) { insertAfter(m, "Registro0150", sample("Registro0150")); }, "0150-R-5"},
+        FileCase{"a unit declared twice written alike",
+                 [](Month& m) { insertAfter(m, "Registro0190", sample("Registro0190")); }, "0190-R-1"},
+        // refers, with alternatives and parts of tables
+        FileCase{"an item of a document not declared", [](Month& m) { set(m, "RegistroC170", 3, "ITEM9"); },
+                 "C170-03-1"},
+        FileCase{"a unit of a document not declared", [](Month& m) { set(m, "RegistroC170", 6, "KG"); }, "C170-06-2"},
+        FileCase{"an inventory line in a unit that is no item's unit of stock",
+                 [](Month& m) { addInventory(m, "ITEM1", "KG"); }, "H010-03-1.b"},
+        FileCase{"a production item of a type that is not produced",
+                 [](Month& m) {
+                   set(m, "RegistroK001", 2, "0");
+                   insertAfter(m, "RegistroK001", {"RegistroK010", {"0"}});
+                   insertAfter(m, "RegistroK010", {"RegistroK100", {"01012025", "31012025"}});
+                   insertAfter(m, "RegistroK100", {"RegistroK200", {"31012025", "ITEM1", "10", "0", ""}});
+                   set(m, "Registro0200", 7, "07");  // material of use and consumption
+                 },
+                 "K200-03-2"},
+        FileCase{"an atomic item declared nowhere in block 0",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", {"Registro0221", {"ITEM9", "12"}});
+                 },
+                 "0221-02-1"},
+        // unused, and the children that exempt an item
+        FileCase{"a participant declared and used nowhere",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0150", sample("Registro0150", {{2, "P2"}}));
+                 },
+                 "0150-02-1"},
+        FileCase{"an item declared and used nowhere",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", sample("Registro0200", {{2, "ITEM2"}}));
+                 },
+                 "0200-R-2.d"},
+        // unique
+        FileCase{"two items of a document with one number",
+                 [](Month& m) { insertAfter(m, "RegistroC170", step(m, "RegistroC170")); }, "C170-R-2"},
+        FileCase{"one document twice",
+                 [](Month& m) {
+                   insertAfter(m, "RegistroC190", step(m, "RegistroC100"));
+                   insertAfter(m, "RegistroC100", sample("RegistroC170"), 1);
+                   insertAfter(m, "RegistroC170", sample("RegistroC190"), 1);
+                 },
+                 "C100-R-39"},
+        // keys
+        FileCase{"an own document whose key's check digit is wrong",
+                 [](Month& m) {
+                   set(m, "RegistroC100", 3, "0");
+                   std::string key = nfeKey(123);
+                   key.back() = key.back() == '9' ? '0' : static_cast<char>(key.back() + 1);
+                   set(m, "RegistroC100", 9, key);
+                   remove(m, "RegistroC170");
+                 },
+                 "C100-09-3"},
+        FileCase{"a key whose number is not the document's", [](Month& m) { set(m, "RegistroC100", 8, "124"); },
+                 "C100-09-6"},
+        // period
+        FileCase{"a document dated after the period", [](Month& m) { set(m, "RegistroC100", 10, "01022025"); },
+                 "C100-10-1"},
+        FileCase{"an inventory more than two months before the period",
+                 [](Month& m) {
+                   addInventory(m, "ITEM1", "UN");
+                   set(m, "RegistroH005", 2, "31102024");
+                 },
+                 "H005-02-2"},
+        // requires and forbids: among the children, in the block, in the file
+        FileCase{"a document without its total", [](Month& m) { remove(m, "RegistroC190"); }, "C100-R-7.a"},
+        FileCase{"an own electronic document with an item and no item detail",
+                 [](Month& m) { set(m, "RegistroC100", 3, "0"); }, "C100-R-13"},
+        FileCase{"a block with data and nothing in it", [](Month& m) { set(m, "RegistroH001", 2, "0"); }, "H001-02-3"},
+        FileCase{"a block without data and a record in it",
+                 [](Month& m) { insertAfter(m, "RegistroD001", sample("RegistroD700")); }, "D001-R-3"},
+        FileCase{"block H missing",
+                 [](Month& m) {
+                   remove(m, "RegistroH001");
+                   remove(m, "RegistroH990");
+                 },
+                 "H001-R-5"},
+        FileCase{"February without its inventory",
+                 [](Month& m) {
+                   for (Step& s : m) {
+                     Args h = validRecords().at("Registro0000");
+                     h[2] = "01022025", h[3] = "28022025";
+                     s.args = inPeriodOf(s.args, h);
+                   }
+                 },
+                 "H001-R-6"},
+        // near misses that stay accepted
+        FileCase{"an NFC-e without participant and without items",
+                 [](Month& m) {
+                   set(m, "RegistroC100", 3, "0");
+                   set(m, "RegistroC100", 4, "");
+                   set(m, "RegistroC100", 5, "65");
+                   set(m, "RegistroC100", 9, nfeKey(123, "65"));
+                   for (std::size_t field = 23; field <= 29; ++field)
+                     set(m, "RegistroC100", field, "");  // no ST, IPI, PIS, COFINS
+                   remove(m, "RegistroC170");
+                   insertAfter(m, "RegistroC190", sample("RegistroC100", {{8, "124"}, {9, nfeKey(124)}}));
+                   insertAfter(m, "RegistroC100", sample("RegistroC170"), 1);
+                   insertAfter(m, "RegistroC170", sample("RegistroC190"));
+                 },
+                 nullptr},
+        FileCase{"an item used only in the inventory",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", sample("Registro0200", {{2, "ITEM2"}}));
+                   addInventory(m, "ITEM2", "UN");
+                 },
+                 nullptr},
+        FileCase{"a unit used only by a conversion, its item used only by it",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0190", sample("Registro0190", {{2, "CX"}}));
+                   insertAfter(m, "Registro0200", sample("Registro0200", {{2, "ITEM2"}}));
+                   insertAfter(m, "Registro0200", sample("Registro0220"), 1);
+                 },
+                 nullptr},
+        FileCase{"an atomic item declared after the item it makes up, used only there",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0200", {"Registro0221", {"ITEM2", "12"}});
+                   insertAfter(m, "Registro0221", sample("Registro0200", {{2, "ITEM2"}}));
+                 },
+                 nullptr},
+        FileCase{"one unit converted under two items",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0190", sample("Registro0190", {{2, "CX"}}));
+                   insertAfter(m, "Registro0200", sample("Registro0220"));
+                   insertAfter(m, "Registro0220", sample("Registro0200", {{2, "ITEM2"}}));
+                   insertAfter(m, "Registro0200", sample("Registro0220"), 1);
+                 },
+                 nullptr},
+        FileCase{"units written in other cases, accented letters included",
+                 [](Month& m) {
+                   insertAfter(m, "Registro0190", {"Registro0190", {"P\xC7", "Peca"}});
+                   set(m, "Registro0200", 6, "Un");
+                   set(m, "RegistroC170", 6, "un");
+                   insertAfter(m, "RegistroC170", sample("RegistroC170", {{2, "2"}, {6, "p\xE7"}}));
+                 },
+                 nullptr}),
+    [](const auto& info) { return testName(info.param.what); });
+
+}  // namespace
+}  // namespace libtest
+
+namespace libtest {
+namespace {
+
+// The 43 digits with their modulo-11 check digit.
+std::string withCheckDigit(std::string digits) {
+  int sum = 0, weight = 2;
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    sum += (digits[i] - '0') * weight;
+    weight = weight == 9 ? 2 : weight + 1;
+  }
+  const int r = sum % 11;
+  return digits + static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
+}
+
+// An own NF-e whose key names another issuer's CNPJ breaks C100-09-5; but when the CNPJ of 0000 is
+// itself refused by its check digits, the keys are not compared with it (one error, not one per
+// document).
+TEST_F(LibraryTest, KeysAreComparedOnlyWithACnpjThatPassesItsOwnCheck) {
+  for (const bool validHeader : {true, false}) {
+    SCOPED_TRACE(validHeader ? "valid CNPJ in 0000" : "CNPJ of 0000 with a wrong check digit");
+    Month m = validMonth();
+    if (!validHeader) set(m, "Registro0000", 7, "11222333000182");
+    set(m, "RegistroC100", 3, "0");
+    std::string key = nfeKey(123).substr(0, 43);
+    key.replace(6, 14, "11444777000161");
+    set(m, "RegistroC100", 9, withCheckDigit(key));
+    ASSERT_EQ(start(), 0);
+    for (const Step& s : m) call(s.function, s.args);
+    Finaliza_SPED();
+    EXPECT_EQ(errors().find("; regra C100-09-5.") != std::string::npos, validHeader) << errors();
+  }
+}
+
+}  // namespace
+}  // namespace libtest
