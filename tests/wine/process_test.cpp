@@ -253,6 +253,23 @@ TEST_F(EscrivaniaRun, ReplayOfAMissingFileIsAUsageError) {
   EXPECT_TRUE(readLog(log()).empty());
 }
 
+// A small whole file of January 2025, every block it must have and no data, its 0005 named in
+// characters outside ASCII (UTF-8 here).
+constexpr std::string_view kWholeFile =
+    "|0000|019|0|01012025|31012025|Empresa Exemplo Ltda|11222333000181||BA|12345663|2927408|||A|1|\r\n"
+    "|0001|0|\r\n"
+    "|0005|Exemplo – peça «ação» €|40170110|Rua das Flores|10||Centro|7132105555||contato@exemplo.com.br|\r\n"
+    "|0990|4|\r\n|B001|1|\r\n|B990|2|\r\n|C001|1|\r\n|C990|2|\r\n|D001|1|\r\n|D990|2|\r\n"
+    "|E001|0|\r\n|E100|01012025|31012025|\r\n|E110|0|0|0|0|0|0|0|0|0|0|0|0|0|0|\r\n|E990|4|\r\n"
+    "|G001|1|\r\n|G990|2|\r\n|H001|1|\r\n|H990|2|\r\n|K001|1|\r\n|K990|2|\r\n"
+    "|1001|0|\r\n|1010|N|N|N|N|N|N|N|N|N|N|N|N|N|\r\n|1990|3|\r\n|9001|0|\r\n"
+    "|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0005|1|\r\n|9900|0990|1|\r\n|9900|B001|1|\r\n"
+    "|9900|B990|1|\r\n|9900|C001|1|\r\n|9900|C990|1|\r\n|9900|D001|1|\r\n|9900|D990|1|\r\n"
+    "|9900|E001|1|\r\n|9900|E100|1|\r\n|9900|E110|1|\r\n|9900|E990|1|\r\n|9900|G001|1|\r\n"
+    "|9900|G990|1|\r\n|9900|H001|1|\r\n|9900|H990|1|\r\n|9900|K001|1|\r\n|9900|K990|1|\r\n"
+    "|9900|1001|1|\r\n|9900|1010|1|\r\n|9900|1990|1|\r\n|9900|9001|1|\r\n|9900|9900|27|\r\n"
+    "|9900|9990|1|\r\n|9900|9999|1|\r\n|9990|30|\r\n|9999|53|\r\n";
+
 // Our Escrivania.dll replays the file with every call 0 and writes it back unchanged.
 TEST(OurLibrary, ReplayWritesTheFileBackUnchanged) {
   Folder folder;
@@ -260,12 +277,12 @@ TEST(OurLibrary, ReplayWritesTheFileBackUnchanged) {
   for (const wchar_t* table : {L"CFOP.res", L"NCM.res", L"MUNICIPIO.res", L"PAIS.res"})
     folder.copy(binFolder() + L"\\" + table);
   const std::wstring file = folder / L"efd.txt", output = folder / L"saída";
-  writeFile(file, kReplayFile);
+  writeFile(file, kWholeFile);
   const Outcome child =
       runProgram(folder / L"escrivania-run.exe", {L"--replay", file, L"--compare", L"--output", output});
   ASSERT_TRUE(child.finished);
   EXPECT_EQ(child.exitCode, 0u) << child.out;
-  EXPECT_NE(child.out.find("\"accepted\": 8, \"refused\": 0"), std::string::npos) << child.out;
+  EXPECT_NE(child.out.find("\"accepted\": 27, \"refused\": 0"), std::string::npos) << child.out;
   // The input is UTF-8: its lines are compared as they were passed, in Windows-1252.
   EXPECT_NE(child.out.find("\"identical\": true, \"different\": 0, \"not_written\": 0, \"extra\": 0, "
                            "\"input_counts_wrong\": 0"),
@@ -273,8 +290,9 @@ TEST(OurLibrary, ReplayWritesTheFileBackUnchanged) {
       << child.out;
 }
 
-// Our Escrivania.dll, shipped as in the ZIP, writes a complete file from the canned sequence.
-TEST(OurLibrary, CannedSequenceWritesACompleteFile) {
+// Our Escrivania.dll, shipped as in the ZIP, writes a whole file from the canned sequence; its
+// participant and item are referred to by no written record, so the file keeps its temporary name.
+TEST(OurLibrary, CannedSequenceWritesAWholeFile) {
   Folder folder;
   shipProgram(folder, L"escrivania-run.exe", binFolder() + L"\\Escrivania.dll");
   for (const wchar_t* table : {L"CFOP.res", L"NCM.res", L"MUNICIPIO.res", L"PAIS.res"})
@@ -299,14 +317,14 @@ TEST(OurLibrary, CannedSequenceWritesACompleteFile) {
               headless::jsonString("Verifique os arquivo de saída em " + utf8(output)) + "}\n";
   EXPECT_EQ(child.out, expected);
 
-  // The finished file under its final name, its counts filled.
-  const std::string content = readFile(output + L"\\EFD_ICMS_IPI.txt");
+  // The whole file under its temporary name, its counts filled, and the reason in the error file.
+  const std::string content = readFile(output + L"\\EFD_ICMS_IPI.txt.parcial");
   EXPECT_EQ(content.rfind("|0000|015|0|01062013|30062013|Nome empresarial|11222333000181|", 0), 0u);
   EXPECT_NE(content.find("\r\n|C100|"), std::string::npos);
   EXPECT_EQ(content.find("\r\n|C170|"), std::string::npos);
   EXPECT_NE(content.find("\r\n|9900|9900|28|\r\n"), std::string::npos);
   EXPECT_TRUE(content.ends_with("\r\n|9999|55|\r\n"));
-  EXPECT_FALSE(readFile(output + L"\\EFD_ICMS_IPI_erros.txt").empty());
+  EXPECT_NE(readFile(output + L"\\EFD_ICMS_IPI_erros.txt").find("regra 0150-02-1."), std::string::npos);
 }
 
 // The loader binds both libraries before the program runs: without either, the program does not
