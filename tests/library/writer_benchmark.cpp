@@ -97,10 +97,30 @@ std::vector<std::string> itemNumbers() {
   return n;
 }
 
+// The codes block 0 declares: none (the samples' one participant and one item), or so many
+// participants (P0, P1...) and items (I0, I1...), each document naming one participant in turn and
+// each line one item in turn.
+struct Catalogue {
+  std::int64_t participants = 0, items = 0;
+};
+bool declare(const Catalogue& c) {
+  Args participant = validRecords().at("Registro0150"), item = validRecords().at("Registro0200");
+  for (std::int64_t p = 0; p < c.participants; ++p) {
+    participant[0] = "P" + std::to_string(p);
+    if (!call("Registro0150", participant)) return false;
+  }
+  if (!call("Registro0190", validRecords().at("Registro0190"))) return false;
+  for (std::int64_t i = 0; i < c.items; ++i) {
+    item[0] = "I" + std::to_string(i);
+    if (!call("Registro0200", item)) return false;
+  }
+  return true;
+}
+
 // Writes the whole file; returns its path, or an empty path when a call failed. Adds the time
 // Finaliza_SPED took (flushing the file to the disk) to `finishing`.
-fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items,
-                             std::chrono::duration<double>* finishing = nullptr) {
+fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items, std::chrono::duration<double>* finishing = nullptr,
+                             const Catalogue& catalogue = {}) {
   const fs::path out = dir.path() / "saida", in = dir.path() / "entrada";
   fs::create_directories(out);
   fs::create_directories(in);
@@ -114,10 +134,26 @@ fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items,
   esc::Text* a = c170.args.data();
   const esc::Text* t = c190.args.data();
 
-  bool ok = Inicia_SPED(outText.get(), inText.get()) == 0 && callAll(kHead);
+  const bool catalogued = catalogue.participants > 0;
+  bool ok = Inicia_SPED(outText.get(), inText.get()) == 0;
+  if (catalogued) {
+    // 0000, 0001 and 0005; the catalogue in place of the samples' 0150, 0190 and 0200; the rest.
+    ok = ok && callAll({kHead.begin(), kHead.begin() + 3}) && declare(catalogue) &&
+         callAll({kHead.begin() + 6, kHead.end()});
+  } else {
+    ok = ok && callAll(kHead);
+  }
+  std::vector<RawText> codes;  // the current participant and item
   for (std::int64_t i = 0; ok && i < items; ++i) {
+    if (catalogued) {
+      codes.clear();
+      codes.emplace_back("I" + std::to_string(i % catalogue.items));
+      a[1] = codes.back().get();
+    }
     if (i % kItemsPerDocument == 0) {
-      const Texts c100(documentValues(i / kItemsPerDocument));
+      Args values = documentValues(i / kItemsPerDocument);
+      if (catalogued) values[2] = "P" + std::to_string((i / kItemsPerDocument) % catalogue.participants);
+      const Texts c100(values);
       const esc::Text* d = c100.args.data();
       ok = RegistroC100(d[0], d[1], d[2], d[3], d[4], d[5], d[6], d[7], d[8], d[9], d[10], d[11], d[12], d[13], d[14],
                         d[15], d[16], d[17], d[18], d[19], d[20], d[21], d[22], d[23], d[24], d[25], d[26], d[27]) == 0;
@@ -157,6 +193,23 @@ void BM_LibraryWrite(benchmark::State& state) {
   state.counters["file_MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
   state.counters["rss_growth_MiB"] = residentMiB() - before;
   state.counters["finish_ms"] = 1000.0 * finishing.count() / static_cast<double>(state.iterations());
+}
+
+// The same documents, each naming one of 1,000 participants and each line one of 100,000 items
+// that block 0 declares: the cost of the codes' look-ups and of the memory they take.
+void BM_LibraryWriteManyCodes(benchmark::State& state) {
+  const std::int64_t items = state.range(0);
+  const Catalogue catalogue{1000, 100000};
+  const double before = residentMiB();
+  for (auto _ : state) {
+    TempDir dir;
+    if (writeThroughLibrary(dir, items, nullptr, catalogue).empty()) {
+      state.SkipWithError("a record call failed");
+      return;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * (recordsOf(items) + catalogue.participants + catalogue.items));
+  state.counters["rss_growth_MiB"] = residentMiB() - before;
 }
 
 // What the plain writes repeat: the frame of lines around the documents, as the library wrote
@@ -297,6 +350,7 @@ void BM_OpenAndFinish(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LibraryWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibraryWriteManyCodes)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainWrite<false>)
     ->Name("BM_PlainWriteOfReadyLines")
     ->Arg(100'000)
