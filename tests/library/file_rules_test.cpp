@@ -30,27 +30,8 @@ Month validMonth() {
              {"RegistroC001", {"0"}},
              {"RegistroC100", v.at("RegistroC100")},
              {"RegistroC170", v.at("RegistroC170")},
-             {"RegistroC190", v.at("RegistroC190")},
-             {"RegistroC990", {}},
-             {"RegistroD001", {"1"}},
-             {"RegistroD990", {}},
-             {"RegistroE001", {"0"}},
-             {"RegistroE100", v.at("RegistroE100")},
-             {"RegistroE110", v.at("RegistroE110")},
-             {"RegistroE990", {}},
-             {"RegistroG001", {"1"}},
-             {"RegistroG990", {}},
-             {"RegistroH001", {"1"}},
-             {"RegistroH990", {}},
-             {"RegistroK001", {"1"}},
-             {"RegistroK990", {}},
-             {"Registro1001", {"0"}},
-             {"Registro1010", v.at("Registro1010")},
-             {"Registro1990", {}},
-             {"Registro9001", {"0"}},
-             {"Registro9900", {}},
-             {"Registro9990", {}},
-             {"Registro9999", {}}};
+             {"RegistroC190", v.at("RegistroC190")}};
+  for (const auto& [function, args] : fromBlockCClosing()) m.push_back({function, args});
   return m;
 }
 

@@ -120,30 +120,11 @@ class LibraryTest : public ::testing::Test {
   // for the E100 and E110 of block E and the 1010 of block 1) and closed, then block 9; each call
   // expected to answer 0 when `accepted`.
   void writeToEnd(std::string_view from = "Registro0990", bool accepted = true) {
-    static const std::vector<std::pair<std::string, Args>> kEnd = {{"Registro0990", {}},
-                                                                   {"RegistroB001", {"1"}},
-                                                                   {"RegistroB990", {}},
-                                                                   {"RegistroC001", {"1"}},
-                                                                   {"RegistroC990", {}},
-                                                                   {"RegistroD001", {"1"}},
-                                                                   {"RegistroD990", {}},
-                                                                   {"RegistroE001", valid("RegistroE001")},
-                                                                   {"RegistroE100", valid("RegistroE100")},
-                                                                   {"RegistroE110", valid("RegistroE110")},
-                                                                   {"RegistroE990", {}},
-                                                                   {"RegistroG001", {"1"}},
-                                                                   {"RegistroG990", {}},
-                                                                   {"RegistroH001", {"1"}},
-                                                                   {"RegistroH990", {}},
-                                                                   {"RegistroK001", {"1"}},
-                                                                   {"RegistroK990", {}},
-                                                                   {"Registro1001", valid("Registro1001")},
-                                                                   {"Registro1010", valid("Registro1010")},
-                                                                   {"Registro1990", {}},
-                                                                   {"Registro9001", valid("Registro9001")},
-                                                                   {"Registro9900", {}},
-                                                                   {"Registro9990", {}},
-                                                                   {"Registro9999", {}}};
+    static const Calls kEnd = [] {
+      Calls c = {{"Registro0990", {}}, {"RegistroB001", {"1"}}, {"RegistroB990", {}}, {"RegistroC001", {"1"}}};
+      c.insert(c.end(), fromBlockCClosing().begin(), fromBlockCClosing().end());
+      return c;
+    }();
     auto at = std::find_if(kEnd.begin(), kEnd.end(), [&](const auto& f) { return f.first == from; });
     ASSERT_NE(at, kEnd.end()) << from;
     for (; at != kEnd.end(); ++at) {

@@ -75,8 +75,6 @@ Args cte() {
                   {20, "0"},        {21, "0"},        {24, "2927408"}, {25, "2927408"}});
 }
 
-using Calls = std::vector<std::pair<std::string, Args>>;
-
 const Calls kBlockC = {{"Registro0990", {}}, {"RegistroC001", {"0"}}};
 const Calls kBlockD = {{"Registro0990", {}}, {"RegistroD001", {"0"}}};
 

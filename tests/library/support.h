@@ -181,4 +181,35 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
   return records;
 }
 
+using Calls = std::vector<std::pair<std::string, Args>>;
+
+// What every whole sample file has from its block C's closing on: the other blocks without data
+// but for the assessment of block E (E100, E110) and the 1010 of block 1, then block 9.
+inline const Calls& fromBlockCClosing() {
+  static const Calls calls = [] {
+    const auto& v = validRecords();
+    return Calls{{"RegistroC990", {}},
+                 {"RegistroD001", {"1"}},
+                 {"RegistroD990", {}},
+                 {"RegistroE001", v.at("RegistroE001")},
+                 {"RegistroE100", v.at("RegistroE100")},
+                 {"RegistroE110", v.at("RegistroE110")},
+                 {"RegistroE990", {}},
+                 {"RegistroG001", {"1"}},
+                 {"RegistroG990", {}},
+                 {"RegistroH001", {"1"}},
+                 {"RegistroH990", {}},
+                 {"RegistroK001", {"1"}},
+                 {"RegistroK990", {}},
+                 {"Registro1001", v.at("Registro1001")},
+                 {"Registro1010", v.at("Registro1010")},
+                 {"Registro1990", {}},
+                 {"Registro9001", v.at("Registro9001")},
+                 {"Registro9900", {}},
+                 {"Registro9990", {}},
+                 {"Registro9999", {}}};
+  }();
+  return calls;
+}
+
 }  // namespace libtest

@@ -61,27 +61,8 @@ const std::vector<std::pair<std::string, Args>> kHead = {{"Registro0000", validR
                                                          {"RegistroB001", {"1"}},
                                                          {"RegistroB990", {}},
                                                          {"RegistroC001", {"0"}}};
-// From block C's closing to the end: the other blocks without data but the assessment of block E.
-const std::vector<std::pair<std::string, Args>> kTail = {{"RegistroC990", {}},
-                                                         {"RegistroD001", {"1"}},
-                                                         {"RegistroD990", {}},
-                                                         {"RegistroE001", {"0"}},
-                                                         {"RegistroE100", validRecords().at("RegistroE100")},
-                                                         {"RegistroE110", validRecords().at("RegistroE110")},
-                                                         {"RegistroE990", {}},
-                                                         {"RegistroG001", {"1"}},
-                                                         {"RegistroG990", {}},
-                                                         {"RegistroH001", {"1"}},
-                                                         {"RegistroH990", {}},
-                                                         {"RegistroK001", {"1"}},
-                                                         {"RegistroK990", {}},
-                                                         {"Registro1001", {"0"}},
-                                                         {"Registro1010", validRecords().at("Registro1010")},
-                                                         {"Registro1990", {}},
-                                                         {"Registro9001", {"0"}},
-                                                         {"Registro9900", {}},
-                                                         {"Registro9990", {}},
-                                                         {"Registro9999", {}}};
+// From block C's closing to the end.
+const Calls& kTail = fromBlockCClosing();
 
 // The values of document `doc` (from 0): its own number and key.
 Args documentValues(std::int64_t doc) {
