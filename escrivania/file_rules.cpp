@@ -49,7 +49,7 @@ constexpr auto kKept = [] {
 }();
 
 // The records whose lines exempt the line they are under from a rule of unused codes (0220 under
-// 0200): the table and the bit of Declared::children they set.
+// 0200): the table and the bit of CodeSet::Entry::children they set.
 struct ChildMark {
   std::int16_t table = -1;
   std::uint8_t bit = 0;
@@ -67,6 +67,49 @@ constexpr auto kChildMarks = [] {
     }
   }
   return marks;
+}();
+// A field's value, empty past the line's fields.
+std::string_view valueAt(const Line& line, std::size_t field) {
+  return field < line.fieldCount ? line.value(field) : std::string_view();
+}
+
+// The references whose code is one field's value as written (not several fields, not caseless).
+constexpr auto kPlainCode = [] {
+  std::array<bool, std::size(kFileRules)> plain{};
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
+    const FileRule& rule = kFileRules[r];
+    const std::int16_t table = kReferTargets[rule.firstTarget].table;
+    plain[r] = rule.kind == RuleKind::Refers && rule.fieldCount == 1 && (table < 0 || !kCodeTables[table].caseless);
+  }
+  return plain;
+}();
+
+// The rules on a line's children (Requires, Forbids under the line) whose other tests read only kept
+// lines, by record, as bits of its rules: nothing of them is judged on the line's own values, so the
+// line waits for its children with no work at its call beyond a Requires' tests on kept lines.
+constexpr auto kDeferred = [] {
+  std::array<std::uint64_t, kRecordCount> deferred{};
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
+    const FileRule& rule = kFileRules[r];
+    if ((rule.kind != RuleKind::Requires && rule.kind != RuleKind::Forbids) || rule.when != RuleWhen::Close) continue;
+    bool ownValues = false;
+    for (std::size_t t = rule.firstTest; t < rule.firstTest + rule.testCount; ++t)
+      ownValues = ownValues ||
+                  (kRuleTests[t].record < 0 && kRuleTests[t].op != TestOp::Has && kRuleTests[t].op != TestOp::HasNot);
+    if (ownValues) continue;
+    const auto record = static_cast<std::size_t>(rule.record);
+    deferred[record] |= std::uint64_t{1} << (r - kRulesOf[record].first);
+  }
+  return deferred;
+}();
+// The Forbids rules of each record, as bits of its rules.
+constexpr auto kForbids = [] {
+  std::array<std::uint64_t, kRecordCount> forbids{};
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r)
+    if (kFileRules[r].kind == RuleKind::Forbids)
+      forbids[static_cast<std::size_t>(kFileRules[r].record)] |=
+          std::uint64_t{1} << (r - kRulesOf[static_cast<std::size_t>(kFileRules[r].record)].first);
+  return forbids;
 }();
 static_assert(std::size(kTableParts) <= 32);
 // A line's rules that wait for its children are bits of one word.
@@ -111,20 +154,43 @@ std::string_view numberForm(std::string_view v) {
   return whole;
 }
 
-bool sameValue(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  const std::string_view x = numberForm(a);
-  return !x.empty() && x == numberForm(b);
+// The values a test names, each as written and as a number (empty when it is none), split once.
+struct Candidate {
+  std::string_view written, number;
+};
+const std::vector<std::vector<Candidate>>& candidates() {
+  static const std::vector<std::vector<Candidate>> split = [] {
+    std::vector<std::vector<Candidate>> out(std::size(kRuleTests));
+    for (std::size_t t = 0; t < std::size(kRuleTests); ++t) {
+      if (!kRuleTests[t].values) continue;
+      std::string_view values = kRuleTests[t].values;
+      for (;;) {
+        const std::size_t bar = values.find('|');
+        const std::string_view v = values.substr(0, bar);
+        out[t].push_back({v, numberForm(v)});
+        if (bar == std::string_view::npos) break;
+        values.remove_prefix(bar + 1);
+      }
+    }
+    return out;
+  }();
+  return split;
 }
 
-// Whether `value` is one of the '|'-separated `values`.
-bool oneOf(std::string_view value, std::string_view values) {
-  for (;;) {
-    const std::size_t bar = values.find('|');
-    if (sameValue(value, values.substr(0, bar))) return true;
-    if (bar == std::string_view::npos) return false;
-    values.remove_prefix(bar + 1);
+// Whether `value` is one of the values of test `t`, numbers by value.
+bool oneOf(std::string_view value, std::size_t t) {
+  std::string_view number;
+  bool numbered = false;
+  for (const Candidate& c : candidates()[t]) {
+    if (value == c.written) return true;
+    if (c.number.empty()) continue;
+    if (!numbered) {
+      number = numberForm(value);
+      numbered = true;
+    }
+    if (number == c.number) return true;
   }
+  return false;
 }
 
 const std::regex& expression(std::size_t i) {
@@ -144,20 +210,6 @@ char upper(char c) {
   if (u == 0xFF) return static_cast<char>(0x9F);                                // ÿ
   return c;
 }
-
-// Two independent 64-bit hashes of the values, each ended by a byte no value holds.
-struct TwoHashes {
-  std::uint64_t a = 0xcbf29ce484222325u, b = 0x84222325cbf29ce4u;
-  void add(std::string_view v) {
-    for (const char c : v) take(static_cast<unsigned char>(c));
-    take(0x100);
-  }
-  void take(unsigned c) {
-    a = (a ^ c) * 0x100000001b3u;
-    b = (b + c + 1) * 0x9E3779B97F4A7C15u;
-    b ^= b >> 29;
-  }
-};
 
 // The first day of the month `back` months before the day's.
 std::uint32_t monthsBefore(std::uint32_t day, std::uint32_t back) {
@@ -197,42 +249,52 @@ void FileRules::SeenSet::clear() {
 
 void FileRules::start(std::uint8_t version) {
   version_ = version;
-  codes_.assign(std::size(kCodeTables), Codes{});
-  lastDeclared_.assign(std::size(kCodeTables), nullptr);
+  codes_.assign(std::size(kCodeTables), CodeSet{});
+  lastDeclared_.assign(std::size(kCodeTables), CodeSet::kNone);
   uniques_.assign(std::size(kFileRules), Uniques{});
   conditions_.assign(std::size(kFileRules), 0);
   firstLine_.assign(std::size(kFileRules), 0);
   kept_.assign(kRecordCount, Kept{});
+  ++keptStamp_;
+  keptTests_.resize(std::size(kRuleTests));
+  ++declaredStamp_;
+  recent_.resize(std::size(kFileRules));
   openCount_ = 0;
   blockReferences_.clear();
 }
 
-bool FileRules::holds(std::uint16_t first, std::uint16_t count, const Line& line,
-                      const std::bitset<kRecordCount>* children) const {
+bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& line,
+                          const std::bitset<kRecordCount>* children, bool keptToo) const {
   for (std::size_t t = first; t < static_cast<std::size_t>(first) + count; ++t) {
     const RuleTest& test = kRuleTests[t];
     if (test.op == TestOp::Has || test.op == TestOp::HasNot) {
       if (children && (*children)[static_cast<std::size_t>(test.child)] != (test.op == TestOp::Has)) return false;
       continue;
     }
-    if (children) continue;  // judged at the line's call
-    std::string_view v;
-    if (test.record >= 0) {
+    if (children && (!keptToo || test.record < 0)) continue;  // judged at the line's call
+    if (test.record < 0) {
+      if (!valueHolds(t, test.field < line.fieldCount ? line.value(test.field) : std::string_view())) return false;
+      continue;
+    }
+    // A test on another record's line gives the same answer until that line changes.
+    std::uint64_t& known = keptTests_[t];
+    if (known >> 1 != keptStamp_) {
       const Kept& kept = kept_[static_cast<std::size_t>(test.record)];
-      if (!kept.present) return false;  // a record absent from the file
-      v = kept.value(test.field);
-    } else {
-      v = test.field < line.fieldCount ? line.value(test.field) : std::string_view();
+      // A record absent from the file fails every test.
+      known = keptStamp_ << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
     }
-    bool ok;
-    switch (test.op) {
-      case TestOp::Equal: ok = oneOf(v, test.values); break;
-      case TestOp::NotEqual: ok = !oneOf(v, test.values); break;
-      default: ok = std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression))); break;
-    }
-    if (!ok) return false;
+    if (!(known & 1)) return false;
   }
   return true;
+}
+
+bool FileRules::valueHolds(std::size_t t, std::string_view v) {
+  const RuleTest& test = kRuleTests[t];
+  switch (test.op) {
+    case TestOp::Equal: return oneOf(v, t);
+    case TestOp::NotEqual: return !oneOf(v, t);
+    default: return std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression)));
+  }
 }
 
 // The code a Declares or Refers line names: its field, or its fields joined (E100's period); in
@@ -243,7 +305,8 @@ std::string_view FileRules::code(const FileRule& rule, const Line& line) {
   };
   const std::int16_t table = kReferTargets[rule.firstTarget].table;
   const bool caseless = table >= 0 && kCodeTables[table].caseless;
-  if (rule.fieldCount == 1 && !caseless) return at(0);
+  if (rule.fieldCount == 1 && (!caseless || std::ranges::none_of(at(0), [](char c) { return upper(c) != c; })))
+    return at(0);
   scratch_.clear();
   for (std::size_t k = 0; k < rule.fieldCount; ++k) {
     const std::string_view v = at(k);
@@ -271,22 +334,22 @@ FileRules::Found FileRules::lookUp(const FileRule& rule, std::string_view code) 
       std::transform(folded_.begin(), folded_.end(), folded_.begin(), upper);
       key = folded_;
     }
-    Declared* entry = nullptr;
+    CodeSet& codes = codes_[static_cast<std::size_t>(target.table)];
+    CodeSet::Ref ref;
     if (target.table == foundTable_ && key == foundCode_) {
-      entry = found_;
+      ref = found_;
     } else {
-      Codes& codes = codes_[static_cast<std::size_t>(target.table)];
-      const auto it = codes.find(key);
-      if (it == codes.end()) continue;
-      entry = &it->second;
+      ref = codes.find(key);
+      if (ref == CodeSet::kNone) continue;
       if (key.data() != folded_.data() && key.data() != scratch_.data()) {
         foundTable_ = target.table;
         foundCode_ = key;
-        found_ = entry;
+        found_ = ref;
       }
     }
-    entry->used = true;
-    const bool inPart = target.part < 0 || (entry->parts >> target.part & 1u);
+    CodeSet::Entry& entry = codes.entry(ref);
+    entry.used = true;
+    const bool inPart = target.part < 0 || (entry.parts >> target.part & 1u);
     found = std::max(found, inPart ? Found::Found : Found::OutsidePart);
   }
   return found;
@@ -296,16 +359,16 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
                         std::uint64_t parentCount, std::vector<RuleBreach>& out) {
   const std::string_view key = code(rule, line);
   if (key.empty()) return;
+  ++declaredStamp_;
   const auto table = static_cast<std::size_t>(kReferTargets[rule.firstTarget].table);
   const bool caseless = kCodeTables[table].caseless;
-  const auto [at, added] = codes_[table].try_emplace(std::string(key));
-  Declared& entry = at->second;
-  lastDeclared_[table] = &entry;
   const std::string_view written = line.value(rule.fields[0]);
-  if (added) {
-    entry.line = lineNumber;
-    if (caseless) entry.written = written;
-  }
+  CodeSet& codes = codes_[table];
+  const auto [ref, added] = codes.insert(key, caseless ? written : key);
+  lastDeclared_[table] = ref;
+  if (ref == CodeSet::kNone) return;
+  CodeSet::Entry& entry = codes.entry(ref);
+  if (added) entry.line = lineNumber;
   for (std::size_t p = 0; p < std::size(kTableParts); ++p)
     if (kTableParts[p].table == static_cast<std::int16_t>(table) &&
         holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
@@ -314,15 +377,14 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
   bool repeated = false;
   if (rule.scope == RuleScope::File) {
     // A caseless table refuses the same code written alike; written otherwise it is taken as the same unit.
-    repeated = !added && (!caseless || entry.written == written);
+    repeated = !added && (!caseless || codes.written(ref) == written);
   } else if (rule.scope == RuleScope::Parent) {
     Uniques& u = uniques_[r];
     if (u.parentCount != parentCount) {
       u.seen.clear();
       u.parentCount = parentCount;
     }
-    TwoHashes h;
-    h.add(key);
+    const TextHash h = hashText(key);
     repeated = !u.seen.insert({h.a, h.b});
   }
   if (repeated)
@@ -419,15 +481,20 @@ bool FileRules::periodBroken(const FileRule& rule, const Line& line) const {
   }
 }
 
+// The line of a test that reads only children.
+static const Line kNoLine{};
+
 // Judges the waiting lines of `level` and deeper: their children are all known.
 void FileRules::close(std::size_t level, std::vector<RuleBreach>& out) {
   while (openCount_ > 0 && kRecords[open_[openCount_ - 1].record].level >= level) {
     const Open& open = open_[--openCount_];
     const std::size_t first = kRulesOf[open.record].first;
-    for (std::uint64_t waiting = open.waiting; waiting; waiting &= waiting - 1) {
-      const FileRule& rule = kFileRules[first + static_cast<std::size_t>(std::countr_zero(waiting))];
-      static const Line kNone{};
-      if (!holds(rule.firstTest, rule.testCount, kNone, &open.children)) continue;
+    const std::uint64_t deferred = kDeferred[open.record];
+    std::uint64_t waiting = open.waiting;
+    if (open.children.none()) waiting &= ~kForbids[open.record];  // nothing under it to forbid
+    for (; waiting; waiting &= waiting - 1) {
+      const auto place = static_cast<std::size_t>(std::countr_zero(waiting));
+      const FileRule& rule = kFileRules[first + place];
       bool broken = rule.kind == RuleKind::Refers;  // a reference waits only when the call found it broken
       if (rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) {
         bool any = false;
@@ -435,14 +502,28 @@ void FileRules::close(std::size_t level, std::vector<RuleBreach>& out) {
           any = any || open.children[static_cast<std::size_t>(kRecordTargets[k].record)];
         broken = any != (rule.kind == RuleKind::Requires);
       }
-      if (broken)
-        out.push_back({&rule,
-                       rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField,
-                       rule.kind == RuleKind::Refers ? open.value : std::string(),
-                       {},
-                       open.line});
+      if (!broken) continue;
+      // A Forbids judged whole: its version and tests on kept lines too.
+      const bool whole = (deferred & kForbids[open.record]) >> place & 1;
+      if (whole && !inVersion(rule)) continue;
+      if (!holds(rule.firstTest, rule.testCount, kNoLine, &open.children, whole)) continue;
+      out.push_back({&rule,
+                     rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField,
+                     rule.kind == RuleKind::Refers ? open.value : std::string(),
+                     {},
+                     open.line});
     }
   }
+}
+
+FileRules::Open* FileRules::openLine(std::size_t record, std::uint64_t lineNumber, std::uint64_t waiting) {
+  if (openCount_ == open_.size()) open_.emplace_back();
+  Open* open = &open_[openCount_++];
+  open->record = record;
+  open->line = lineNumber;
+  open->children.reset();
+  open->waiting = waiting;
+  return open;
 }
 
 // At a block's closing: the references to codes that block 0 may declare after them.
@@ -470,13 +551,15 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
   if (rec.kind == RecordKind::BlockClosing && !blockReferences_.empty()) resolveBlock(rec.block, out);
   if (const ChildMark mark = kChildMarks[record]; mark.table >= 0) {
-    if (Declared* entry = lastDeclared_[static_cast<std::size_t>(mark.table)]) entry->children |= mark.bit;
+    const auto table = static_cast<std::size_t>(mark.table);
+    if (lastDeclared_[table] != CodeSet::kNone) codes_[table].entry(lastDeclared_[table]).children |= mark.bit;
   }
   if (!placed || !judged) return;
   const Line& line = *placed;
   foundTable_ = -1;
   if (kKept[record]) {
     Kept& kept = kept_[record];
+    ++keptStamp_;
     kept.present = true;
     kept.text.assign(line.text, line.length);
     kept.fieldCount = line.fieldCount;
@@ -484,7 +567,21 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
   const RuleRange range = kRulesOf[record];
   Open* open = nullptr;
+  const std::uint64_t deferred = kDeferred[record];
+  if (deferred) {
+    // Forbids wait whole: most lines have no children, and then nothing is forbidden. A Requires
+    // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
+    // until it closes).
+    std::uint64_t waiting = deferred & kForbids[record];
+    for (std::uint64_t required = deferred & ~waiting; required; required &= required - 1) {
+      const auto place = static_cast<std::size_t>(std::countr_zero(required));
+      const FileRule& rule = kFileRules[range.first + place];
+      if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr)) waiting |= std::uint64_t{1} << place;
+    }
+    open = openLine(record, lineNumber, waiting);
+  }
   for (std::size_t r = range.first; r < range.first + range.count; ++r) {
+    if (deferred >> (r - range.first) & 1) continue;
     const FileRule& rule = kFileRules[r];
     const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
     // A value its field refuses already has its reason; rules on it would only repeat it.
@@ -494,22 +591,30 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
       continue;
     }
     if (rule.kind == RuleKind::Refers) {
-      const std::string_view key = code(rule, line);
+      const std::string_view key = kPlainCode[r] ? valueAt(line, rule.fields[0]) : code(rule, line);
       if (key.empty()) continue;
-      const bool applies = !refused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
       if (rule.when == RuleWhen::Block) {
+        const bool applies = !refused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
         blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
         continue;
       }
-      // Every reference counts as a use, whatever its condition.
-      const Found found = lookUp(rule, key);
-      if (!applies) continue;
-      const bool broken = found == Found::OutsidePart || (found == Found::Missing && rule.reportsMissing);
+      // Every reference counts as a use, whatever its condition. The lines that follow often name the
+      // code the line before named (units, natures): found again without a look-up while no code
+      // was declared since.
+      Recent& recent = recent_[r];
+      if (recent.stamp != declaredStamp_ || recent.code != key) {
+        recent.found = lookUp(rule, key);
+        recent.code.assign(key);
+        recent.stamp = declaredStamp_;
+      }
+      const Found found = recent.found;
+      if (found != Found::OutsidePart && (found != Found::Missing || !rule.reportsMissing)) continue;
+      // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
+      if (refused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) continue;
       if (rule.when == RuleWhen::Call) {
-        if (broken) out.push_back({&rule, field, std::string(line.value(field)), {}});
+        out.push_back({&rule, field, std::string(line.value(field)), {}});
         continue;
       }
-      if (!broken) continue;
     }
     if (rule.kind == RuleKind::Unused || !inVersion(rule) || refused ||
         !holds(rule.firstTest, rule.testCount, line, nullptr))
@@ -521,12 +626,13 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
           u.seen.clear();
           u.parentCount = parentCount;
         }
-        TwoHashes h;
+        // The values one after another, each hash seeded by the ones before it (and its length).
+        TextHash h{};
         bool any = false;
         for (std::size_t k = 0; k < rule.fieldCount; ++k) {
           const std::string_view v = rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
           any = any || !v.empty();
-          h.add(v);
+          h = hashText(v, h);
         }
         if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
@@ -546,14 +652,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
         }
         // Requires, Forbids among the children, a reference whose condition reads them: judged
         // when the line's children are known.
-        if (!open) {
-          if (openCount_ == open_.size()) open_.emplace_back();
-          open = &open_[openCount_++];
-          open->record = record;
-          open->line = lineNumber;
-          open->children.reset();
-          open->waiting = 0;
-        }
+        if (!open) open = openLine(record, lineNumber, 0);
         open->waiting |= std::uint64_t{1} << (r - range.first);
         if (rule.kind == RuleKind::Refers) open->value = line.value(field);
         break;
@@ -569,22 +668,17 @@ void FileRules::onEnd(const std::array<std::uint64_t, kRecordCount>& counts, std
     if (!inVersion(rule)) continue;
     if (rule.kind == RuleKind::Unused) {
       // In the order they were declared; a line with a child that exempts it is not told.
-      std::vector<const Codes::value_type*> unused;
-      for (const auto& entry : codes_[static_cast<std::size_t>(kReferTargets[rule.firstTarget].table)]) {
-        if (entry.second.used) continue;
-        bool exempt = false;
+      const CodeSet& codes = codes_[static_cast<std::size_t>(kReferTargets[rule.firstTarget].table)];
+      codes.forEach([&](CodeSet::Ref ref) {
+        const CodeSet::Entry& entry = codes.entry(ref);
+        if (entry.used) return;
         for (std::size_t t = rule.firstTest; t < rule.firstTest + rule.testCount; ++t) {
           const RuleTest& test = kRuleTests[t];
-          const bool has = entry.second.children & kChildMarks[static_cast<std::size_t>(test.child)].bit;
-          exempt = exempt || has != (test.op == TestOp::Has);
+          const bool has = entry.children & kChildMarks[static_cast<std::size_t>(test.child)].bit;
+          if (has != (test.op == TestOp::Has)) return;
         }
-        if (!exempt) unused.push_back(&entry);
-      }
-      std::sort(unused.begin(), unused.end(), [](auto* x, auto* y) { return x->second.line < y->second.line; });
-      for (const auto* entry : unused) {
-        const std::string& shown = entry->second.written.empty() ? entry->first : entry->second.written;
-        out.push_back({&rule, rule.fields[0], shown, {}, entry->second.line});
-      }
+        out.push_back({&rule, rule.fields[0], std::string(codes.written(ref)), {}, entry.line});
+      });
     } else if ((rule.kind == RuleKind::Requires || rule.kind == RuleKind::Forbids) && rule.when == RuleWhen::End &&
                conditions_[r] > 0) {
       bool any = false;

@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "code_set.h"
 #include "layout.h"
 #include "record_line.h"
 
@@ -159,18 +159,6 @@ class FileRules {
   void onEnd(const std::array<std::uint64_t, layout::kRecordCount>& counts, std::vector<RuleBreach>& out);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
-  };
-  struct Declared {
-    std::uint64_t line;
-    bool used = false;
-    std::uint8_t children = 0;  // the records under the declaring line that exempt it from Unused
-    std::uint32_t parts = 0;    // the parts of the table (kTableParts) it belongs to
-    std::string written;        // caseless tables: the code as written
-  };
-  using Codes = std::unordered_map<std::string, Declared, Hash, std::equal_to<>>;
   // A 128-bit hash of a key; `a` is never 0, which marks a free slot.
   struct Seen {
     std::uint64_t a, b;
@@ -222,32 +210,51 @@ class FileRules {
   bool inVersion(const FileRule& rule) const { return version_ >= rule.fromVersion && version_ <= rule.toVersion; }
   // Whether the tests hold: without `children`, those on the line's values (the tests on children
   // taken as holding); with them, only those on children.
+  // With `children` and `keptToo`, those on kept lines as well (a rule judged whole at the close).
   bool holds(std::uint16_t first, std::uint16_t count, const Line& line,
-             const std::bitset<layout::kRecordCount>* children) const;
+             const std::bitset<layout::kRecordCount>* children, bool keptToo = false) const {
+    return count == 0 || testsHold(first, count, line, children, keptToo);
+  }
+  bool testsHold(std::uint16_t first, std::uint16_t count, const Line& line,
+                 const std::bitset<layout::kRecordCount>* children, bool keptToo) const;
+  static bool valueHolds(std::size_t test, std::string_view value);
   std::string_view code(const FileRule& rule, const Line& line);
   Found lookUp(const FileRule& rule, std::string_view code);
   void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
                std::uint64_t parentCount, std::vector<RuleBreach>& out);
   std::string keyProblem(const FileRule& rule, const Line& line) const;
   bool periodBroken(const FileRule& rule, const Line& line) const;
+  // A line of `record` waiting for its children, with the rules `waiting` (bits by place).
+  Open* openLine(std::size_t record, std::uint64_t lineNumber, std::uint64_t waiting);
   void close(std::size_t level, std::vector<RuleBreach>& out);
   void resolveBlock(std::size_t block, std::vector<RuleBreach>& out);
 
   std::uint8_t version_ = 0;
-  std::vector<Codes> codes_;
-  std::vector<Declared*> lastDeclared_;    // by table: the entry of the last line that declared a code
-  std::vector<Uniques> uniques_;           // by rule
-  std::vector<std::uint64_t> conditions_;  // Requires, Forbids: lines whose condition held; Counts: lines
-  std::vector<std::uint64_t> firstLine_;   // Requires, Forbids: the first of those lines
-  std::vector<Kept> kept_;                 // by record
-  std::vector<Open> open_;                 // [0, openCount_): the lines waiting for their children
+  std::vector<CodeSet> codes_;              // by table
+  std::vector<CodeSet::Ref> lastDeclared_;  // by table: the entry of the last line that declared a code
+  std::vector<Uniques> uniques_;            // by rule
+  std::vector<std::uint64_t> conditions_;   // Requires, Forbids: lines whose condition held; Counts: lines
+  std::vector<std::uint64_t> firstLine_;    // Requires, Forbids: the first of those lines
+  std::vector<Kept> kept_;                  // by record
+  // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
+  std::uint64_t keptStamp_ = 1;
+  mutable std::vector<std::uint64_t> keptTests_;
+  std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   std::vector<BlockReference> blockReferences_;
   std::string scratch_, folded_;
+  // By rule, for references: the last code looked up, what was found, and the declarations it saw.
+  struct Recent {
+    std::uint64_t stamp = 0;
+    Found found = Found::Missing;
+    std::string code;
+  };
+  std::vector<Recent> recent_;
+  std::uint64_t declaredStamp_ = 1;  // counts the declarations
   // The last code found in a table by the line being judged: its rules often look one code up twice.
   std::int16_t foundTable_ = -1;
   std::string_view foundCode_;
-  Declared* found_ = nullptr;
+  CodeSet::Ref found_ = CodeSet::kNone;
 };
 
 }  // namespace escrivania
