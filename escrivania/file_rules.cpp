@@ -124,6 +124,16 @@ static_assert([] {
   return true;
 }());
 
+// A participant's line: its code, and what the keys of the documents it issues repeat.
+constexpr int kParticipant = recordIndex("0150");
+constexpr int kParticipantCode = fieldIndex("0150", "COD_PART");
+constexpr int kParticipantCnpj = fieldIndex("0150", "CNPJ");
+constexpr int kParticipantMunicipality = fieldIndex("0150", "COD_MUN");
+static_assert(kParticipant >= 0 && kParticipantCode >= 0 && kParticipantCnpj >= 0 && kParticipantMunicipality >= 0);
+constexpr bool kKeysNameParticipants = std::ranges::any_of(kFileRules, [](const FileRule& rule) {
+  return rule.kind == RuleKind::Key && (rule.detail & (kKeyParticipantCnpj | kKeyParticipantUf));
+});
+
 constexpr int kHeaderUf = fieldIndex("0000", "UF");
 constexpr int kHeaderCnpj = fieldIndex("0000", "CNPJ");
 static_assert(kHeaderUf >= 0 && kHeaderCnpj >= 0);
@@ -255,6 +265,7 @@ void FileRules::start(std::uint8_t version) {
   conditions_.assign(std::size(kFileRules), 0);
   firstLine_.assign(std::size(kFileRules), 0);
   kept_.assign(kRecordCount, Kept{});
+  participants_.clear();
   ++keptStamp_;
   keptTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
@@ -397,7 +408,7 @@ std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const 
     return rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
   };
   const std::string_view key = at(0);
-  const std::uint8_t parts = rule.detail;
+  const std::uint16_t parts = rule.detail;
   if (key.size() != 44 || !allDigits(key)) return {};  // the field's own check tells
   const std::string_view model = key.substr(20, 2);
   const bool cfe = model == "59" || model == "60";  // CF-e: equipment 23-31, number 32-37
@@ -421,6 +432,20 @@ std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const 
     return "o CNPJ base do emitente na chave (" + std::string(key.substr(6, 8)) + ") não é o do registro 0000";
   if ((parts & kKeyCnpj14) && cnpj.size() == 14 && key.substr(6, 14) != cnpj)
     return "o CNPJ do emitente na chave (" + std::string(key.substr(6, 14)) + ") não é o do registro 0000";
+  if (parts & (kKeyParticipantCnpj | kKeyParticipantUf)) {
+    // A participant not declared has its reason from its own field.
+    const auto it = participants_.find(std::string(at(5)));
+    if (it != participants_.end()) {
+      const auto& [partCnpj, municipality] = it->second;
+      if ((parts & kKeyParticipantCnpj) && isCnpj(partCnpj) && key.substr(6, 8) != partCnpj.substr(0, 8))
+        return "o CNPJ base do emitente na chave (" + std::string(key.substr(6, 8)) + ") não é o do participante (" +
+               partCnpj.substr(0, 8) + ")";
+      if ((parts & kKeyParticipantUf) && municipality.size() == 7 && allDigits(municipality) &&
+          municipality != "9999999" && key.substr(0, 2) != std::string_view(municipality).substr(0, 2))
+        return "a UF da chave (" + std::string(key.substr(0, 2)) + ") não é a do município do participante (" +
+               municipality + ")";
+    }
+  }
   if ((parts & kKeyModel) && !at(1).empty() && model != at(1))
     return "o modelo na chave (" + std::string(model) + ") não é o do registro";
   const auto sameNumber = [](std::string_view inKey, std::string_view field) {
@@ -564,6 +589,11 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     kept.text.assign(line.text, line.length);
     kept.fieldCount = line.fieldCount;
     std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+  }
+  if (kKeysNameParticipants && record == static_cast<std::size_t>(kParticipant)) {
+    std::pair<std::string, std::string>& p = participants_[std::string(valueAt(line, kParticipantCode))];
+    p.first.assign(valueAt(line, kParticipantCnpj));
+    p.second.assign(valueAt(line, kParticipantMunicipality));
   }
   const RuleRange range = kRulesOf[record];
   Open* open = nullptr;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "code_set.h"
@@ -81,12 +83,12 @@ struct FileRule {
   RuleKind kind;
   std::int16_t record;
   std::array<std::uint8_t, 8>
-      fields;  // positions after REG in the record's current form; Key: key, model, series, number, date
+      fields;  // positions after REG in the record's current form; Key: key, model, series, number, date, participant
   std::uint8_t fieldCount;
   std::uint16_t firstTarget;  // Declares, Refers, Unused: in kReferTargets; Requires, Forbids: in kRecordTargets
   std::uint8_t targetCount;
-  bool reportsMissing;  // Refers: a code absent from the whole table is told by this row
-  std::uint8_t detail;  // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
+  bool reportsMissing;   // Refers: a code absent from the whole table is told by this row
+  std::uint16_t detail;  // Key: the parts checked (KeyPart bits); Period: the PeriodRelation
   PeriodReference reference;
   std::uint16_t firstTest;
   std::uint8_t testCount;
@@ -98,7 +100,7 @@ struct FileRule {
   const char* message;                  // UTF-8
 };
 
-enum KeyPart : std::uint8_t {
+enum KeyPart : std::uint16_t {
   kKeyCheckDigit = 1,
   kKeyUf = 2,
   kKeyCnpj = 4,
@@ -106,7 +108,9 @@ enum KeyPart : std::uint8_t {
   kKeyModel = 16,
   kKeySeries = 32,
   kKeyNumber = 64,
-  kKeyMonth = 128
+  kKeyMonth = 128,
+  kKeyParticipantCnpj = 256,  // against the CNPJ of the participant (0150) that fields[5] names
+  kKeyParticipantUf = 512     // against the state of that participant's municipality
 };
 enum class PeriodRelation : std::uint8_t {
   Within,
@@ -242,6 +246,8 @@ class FileRules {
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   std::vector<BlockReference> blockReferences_;
+  // The participants of 0150 by code, when keys are compared with them: CNPJ (or CPF) and municipality.
+  std::unordered_map<std::string, std::pair<std::string, std::string>> participants_;
   std::string scratch_, folded_;
   // By rule, for references: the last code looked up, what was found, and the declarations it saw.
   struct Recent {

@@ -20,6 +20,10 @@ KINDS = {"declares": "Declares", "refers": "Refers", "unused": "Unused", "unique
          "period": "Period", "requires": "Requires", "forbids": "Forbids"}
 SCOPES = {"": "None", "file": "File", "parent": "Parent", "block": "Block"}
 KEY_PARTS = {"dv": 1, "uf": 2, "cnpj": 4, "cnpj14": 8, "mod": 16, "ser": 32, "num": 64, "aamm": 128}
+# The parts that compare the key with the participant (0150) a field of the line names: their bit,
+# and the place of that field in `fields`.
+KEY_PARTICIPANT_PARTS = {"cnpj": 256, "uf": 512}
+KEY_PARTICIPANT_FIELD = 5
 # The parts that compare the key with a field of the line, and the place of that field in `fields`.
 KEY_FIELD_PARTS = {"mod": 1, "ser": 2, "num": 3, "aamm": 4}
 PERIOD_RELATIONS = ["within", "not_after_end", "not_before_start", "before_start", "before_end", "equals_start",
@@ -274,11 +278,19 @@ def main():
                 words = target.split()
                 if not words or len(fields) != 1:
                     fail(f"{what}: bad key parts {target!r}")
-                fields += [NO_FIELD] * 4
+                fields += [NO_FIELD] * 5
                 for word in words:
                     name, _, at = word.partition("=")
-                    if "@" in name:
-                        raise Skip(f"parte da chave comparada com o participante ({word})")
+                    name, _, participant = name.partition("@")
+                    if participant:
+                        if name not in KEY_PARTICIPANT_PARTS or at:
+                            fail(f"{what}: bad key part {word!r}")
+                        place = position(reg, participant, what)
+                        if fields[KEY_PARTICIPANT_FIELD] not in (NO_FIELD, place):
+                            fail(f"{what}: key parts name two participants")
+                        fields[KEY_PARTICIPANT_FIELD] = place
+                        detail |= KEY_PARTICIPANT_PARTS[name]
+                        continue
                     if name not in KEY_PARTS or bool(at) != (name in KEY_FIELD_PARTS):
                         fail(f"{what}: bad key part {word!r}")
                     detail |= KEY_PARTS[name]

@@ -64,6 +64,15 @@ void addInventory(Month& m, const std::string& item, const std::string& unit) {
   insertAfter(m, "RegistroH005", {"RegistroH010", {item, unit, "10", "100,00", "1000,00", "0", "", "", "", ""}});
 }
 
+// The participant P1 of the samples: its CNPJ (its municipality is in Bahia, 29).
+constexpr std::string_view kSupplier = "11444777000161";
+// The item's last entry (C176) for a refund of ST: an NF-e number 77 of participant P1, with `key`.
+Step lastEntry(const std::string& key) {
+  return {"RegistroC176",
+          {"55",    "77", "1", "10012025", "P1", "1", "10,000", "10,000", key, "1", "10,00", "18,00", "10,00",
+           "1,800", "",   "",  "1",        "1",  "",  "",       "",       "",  "",  "",      "",      ""}};
+}
+
 struct FileCase {
   const char* what;
   std::function<void(Month&)> change;
@@ -153,6 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "C100-09-3"},
         FileCase{"a key whose number is not the document's", [](Month& m) { set(m, "RegistroC100", 8, "124"); },
                  "C100-09-6"},
+        FileCase{"the last entry's key issued by another company than its participant",
+                 [](Month& m) { insertAfter(m, "RegistroC170", lastEntry(nfeKey(77, "55", "11222333000181"))); },
+                 "C176-10-4"},
+        FileCase{"the last entry's key from another state than its participant's",
+                 [](Month& m) { insertAfter(m, "RegistroC170", lastEntry(nfeKey(77, "55", kSupplier, "35"))); },
+                 "C176-10-6"},
         // period
         FileCase{"a document dated after the period", [](Month& m) { set(m, "RegistroC100", 10, "01022025"); },
                  "C100-10-1"},
@@ -199,6 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                    insertAfter(m, "RegistroC170", sample("RegistroC190"));
                  },
                  nullptr},
+        FileCase{"the last entry's key issued by its participant in its state",
+                 [](Month& m) { insertAfter(m, "RegistroC170", lastEntry(nfeKey(77, "55", kSupplier))); }, nullptr},
         FileCase{"an item used only in the inventory",
                  [](Month& m) {
                    insertAfter(m, "Registro0200", sample("Registro0200", {{2, "ITEM2"}}));

@@ -107,11 +107,12 @@ using Args = std::vector<std::string>;
 
 // The key of an electronic document of the sample company (BA, January 2025, series 1) of model
 // `model` numbered `number`, with its check digit.
-inline std::string nfeKey(int number, std::string_view model = "55") {
+inline std::string nfeKey(int number, std::string_view model = "55", std::string_view issuer = "11222333000181",
+                          std::string_view state = "29") {
   const std::string n = std::to_string(number % 100000000);
   // State, year and month, CNPJ, model, series; number, way of issue, code of the document.
-  const std::string digits = "29250111222333000181" + std::string(model) + "001" + std::string(9 - n.size(), '0') + n +
-                             "1" + std::string(8 - n.size(), '0') + n;
+  const std::string digits = std::string(state) + "2501" + std::string(issuer) + std::string(model) + "001" +
+                             std::string(9 - n.size(), '0') + n + "1" + std::string(8 - n.size(), '0') + n;
   int sum = 0, weight = 2;
   for (std::size_t i = digits.size(); i-- > 0;) {
     sum += (digits[i] - '0') * weight;
