@@ -68,6 +68,14 @@ constexpr auto kChildMarks = [] {
   }
   return marks;
 }();
+// Whether two short texts are equal, without a call for the few bytes of a code.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // A field's value, empty past the line's fields.
 std::string_view valueAt(const Line& line, std::size_t field) {
   return field < line.fieldCount ? line.value(field) : std::string_view();
@@ -266,6 +274,7 @@ void FileRules::start(std::uint8_t version) {
   firstLine_.assign(std::size(kFileRules), 0);
   kept_.assign(kRecordCount, Kept{});
   participants_.clear();
+  pending_.set = false;
   ++keptStamp_;
   keptTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
@@ -316,8 +325,13 @@ std::string_view FileRules::code(const FileRule& rule, const Line& line) {
   };
   const std::int16_t table = kReferTargets[rule.firstTarget].table;
   const bool caseless = table >= 0 && kCodeTables[table].caseless;
-  if (rule.fieldCount == 1 && (!caseless || std::ranges::none_of(at(0), [](char c) { return upper(c) != c; })))
-    return at(0);
+  // Capitals, digits and signs are their own capitals: most units are written so.
+  const auto plain = [](std::string_view v) {
+    for (const char c : v)
+      if ((c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+  };
+  if (rule.fieldCount == 1 && (!caseless || plain(at(0)))) return at(0);
   scratch_.clear();
   for (std::size_t k = 0; k < rule.fieldCount; ++k) {
     const std::string_view v = at(k);
@@ -570,6 +584,11 @@ void FileRules::resolveBlock(std::size_t block, std::vector<RuleBreach>& out) {
 void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
                        std::uint64_t parentCount, std::vector<RuleBreach>& out) {
   const Record& rec = kRecords[record];
+  if (pending_.set) {
+    // The line before this one waits for children only if it has some: this line is one.
+    pending_.set = false;
+    if (rec.level > kRecords[pending_.record].level) openLine(pending_.record, pending_.line, pending_.waiting);
+  }
   if (openCount_ > 0) {
     close(rec.level, out);
     for (std::size_t i = 0; i < openCount_; ++i) open_[i].children.set(record);
@@ -602,13 +621,18 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     // Forbids wait whole: most lines have no children, and then nothing is forbidden. A Requires
     // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
     // until it closes).
-    std::uint64_t waiting = deferred & kForbids[record];
-    for (std::uint64_t required = deferred & ~waiting; required; required &= required - 1) {
+    const std::uint64_t forbids = deferred & kForbids[record];
+    std::uint64_t waiting = 0;
+    for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
       const auto place = static_cast<std::size_t>(std::countr_zero(required));
       const FileRule& rule = kFileRules[range.first + place];
       if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr)) waiting |= std::uint64_t{1} << place;
     }
-    open = openLine(record, lineNumber, waiting);
+    // With only Forbids waiting, the line is followed only when its first child comes.
+    if (waiting)
+      open = openLine(record, lineNumber, waiting | forbids);
+    else if (forbids)
+      pending_ = {record, lineNumber, forbids, true};
   }
   for (std::size_t r = range.first; r < range.first + range.count; ++r) {
     if (deferred >> (r - range.first) & 1) continue;
@@ -632,7 +656,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
       // code the line before named (units, natures): found again without a look-up while no code
       // was declared since.
       Recent& recent = recent_[r];
-      if (recent.stamp != declaredStamp_ || recent.code != key) {
+      if (recent.stamp != declaredStamp_ || !sameText(recent.code, key)) {
         recent.found = lookUp(rule, key);
         recent.code.assign(key);
         recent.stamp = declaredStamp_;
@@ -682,7 +706,10 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
         }
         // Requires, Forbids among the children, a reference whose condition reads them: judged
         // when the line's children are known.
-        if (!open) open = openLine(record, lineNumber, 0);
+        if (!open) {
+          open = openLine(record, lineNumber, pending_.set ? pending_.waiting : 0);
+          pending_.set = false;
+        }
         open->waiting |= std::uint64_t{1} << (r - range.first);
         if (rule.kind == RuleKind::Refers) open->value = line.value(field);
         break;
@@ -691,6 +718,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
 }
 
 void FileRules::onEnd(const std::array<std::uint64_t, kRecordCount>& counts, std::vector<RuleBreach>& out) {
+  pending_.set = false;  // no child came: nothing forbidden
   close(0, out);
   for (std::size_t b = 0; !blockReferences_.empty() && b < 256; ++b) resolveBlock(b, out);
   for (std::size_t r = 0; r < std::size(kFileRules); ++r) {

@@ -245,6 +245,13 @@ class FileRules {
   mutable std::vector<std::uint64_t> keptTests_;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
+  // The line before, when only Forbids among its children wait: opened when its first child comes.
+  struct Pending {
+    std::size_t record = 0;
+    std::uint64_t line = 0;
+    std::uint64_t waiting = 0;
+    bool set = false;
+  } pending_;
   std::vector<BlockReference> blockReferences_;
   // The participants of 0150 by code, when keys are compared with them: CNPJ (or CPF) and municipality.
   std::unordered_map<std::string, std::pair<std::string, std::string>> participants_;

@@ -57,6 +57,18 @@ TEST(CodeSet, EveryCodeDeclaredIsFoundWithItsOwnMarksInTheOrderDeclared) {
     EXPECT_EQ(set.find(absent), CodeSet::kNone) << absent;
 }
 
+// What README says a code costs: 24 bytes of marks, its text to a whole word, and its share of the
+// index (8-byte slots, a quarter to a half full), whatever the number of codes.
+TEST(CodeSet, ACodeOfEightCharactersTakesAtMost104Bytes) {
+  for (const int count : {1000, 100000, 300000}) {
+    CodeSet set;
+    for (int i = 0; i < count; ++i) set.insert("I" + std::to_string(10000000 + i).substr(1), {});
+    const double perCode = static_cast<double>(set.bytes()) / count;
+    EXPECT_LE(perCode, 104.0) << count << " codes";
+    RecordProperty("bytes_per_code_" + std::to_string(count), std::to_string(perCode));
+  }
+}
+
 TEST(CodeSet, KeepsTheTextAsWrittenBesideTheKey) {
   CodeSet set;
   const auto [unit, added] = set.insert("PÇ", "pç");

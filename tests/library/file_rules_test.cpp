@@ -181,6 +181,18 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"a document without its total", [](Month& m) { remove(m, "RegistroC190"); }, "C100-R-7.a"},
         FileCase{"an own electronic document with an item and no item detail",
                  [](Month& m) { set(m, "RegistroC100", 3, "0"); }, "C100-R-13"},
+        FileCase{"an inventory line with the ST detail of an inventory taken for another reason than the end of ST",
+                 [](Month& m) {
+                   addInventory(m, "ITEM1", "UN");
+                   insertAfter(m, "RegistroH010", {"RegistroH030", {"1,00", "10,00", "1,80", "0"}});
+                 },
+                 "H030-R-2"},
+        FileCase{"an inventory of value zero with lines",
+                 [](Month& m) {
+                   addInventory(m, "ITEM1", "UN");
+                   set(m, "RegistroH005", 3, "0");
+                 },
+                 "H010-R-2"},
         FileCase{"a block with data and nothing in it", [](Month& m) { set(m, "RegistroH001", 2, "0"); }, "H001-02-3"},
         FileCase{"a block without data and a record in it",
                  [](Month& m) { insertAfter(m, "RegistroD001", sample("RegistroD700")); }, "D001-R-3"},

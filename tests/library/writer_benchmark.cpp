@@ -29,6 +29,14 @@ double residentMiB() {
   statm >> pages >> resident;
   return static_cast<double>(resident) * 4096.0 / (1024.0 * 1024.0);
 }
+// The most resident memory the process has had since resetPeak() (VmHWM), in MiB.
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+double peakMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
 
 struct Texts {
   std::vector<RawText> owned;
@@ -182,6 +190,7 @@ void BM_LibraryWriteManyCodes(benchmark::State& state) {
   const std::int64_t items = state.range(0);
   const Catalogue catalogue{1000, 100000};
   const double before = residentMiB();
+  resetPeak();
   for (auto _ : state) {
     TempDir dir;
     if (writeThroughLibrary(dir, items, nullptr, catalogue).empty()) {
@@ -191,6 +200,8 @@ void BM_LibraryWriteManyCodes(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * (recordsOf(items) + catalogue.participants + catalogue.items));
   state.counters["rss_growth_MiB"] = residentMiB() - before;
+  // The whole process at its most, the library's buffers and codes included.
+  state.counters["peak_rss_MiB"] = peakMiB();
 }
 
 // What the plain writes repeat: the frame of lines around the documents, as the library wrote
@@ -331,7 +342,13 @@ void BM_OpenAndFinish(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LibraryWrite)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LibraryWriteManyCodes)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Ten million lines as well: memory must not grow with the lines.
+BENCHMARK(BM_LibraryWriteManyCodes)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->Arg(10'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_PlainWrite<false>)
     ->Name("BM_PlainWriteOfReadyLines")
     ->Arg(100'000)
