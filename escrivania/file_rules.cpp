@@ -92,6 +92,19 @@ constexpr auto kPlainCode = [] {
   return plain;
 }();
 
+// The Unique rules under a parent on one number of up to three digits (NUM_ITEM): judged on bits.
+constexpr auto kSmallNumber = [] {
+  std::array<bool, std::size(kFileRules)> small{};
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
+    const FileRule& rule = kFileRules[r];
+    if (rule.kind != RuleKind::Unique || rule.scope != RuleScope::Parent || rule.fieldCount != 1) continue;
+    const Field& f =
+        kFields[kShapes[kRecords[static_cast<std::size_t>(rule.record)].firstShape].firstField + rule.fields[0]];
+    small[r] = f.type == 'N' && f.size > 0 && f.size <= 3 && f.decimals == 0;
+  }
+  return small;
+}();
+
 // The rules on a line's children (Requires, Forbids under the line) whose other tests read only kept
 // lines, by record, as bits of its rules: nothing of them is judged on the line's own values, so the
 // line waits for its children with no work at its call beyond a Requires' tests on kept lines.
@@ -119,6 +132,26 @@ constexpr auto kForbids = [] {
           std::uint64_t{1} << (r - kRulesOf[static_cast<std::size_t>(kFileRules[r].record)].first);
   return forbids;
 }();
+// The rules with work at the line's call, by record: all but those judged whole among its children
+// and the unused codes (judged at the end).
+struct AtCall {
+  std::array<std::uint16_t, std::size(kFileRules)> rules{};
+  std::array<RuleRange, kRecordCount> of{};
+};
+constexpr AtCall kAtCall = [] {
+  AtCall at;
+  std::uint16_t n = 0;
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
+    const auto record = static_cast<std::size_t>(kFileRules[r].record);
+    if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || kFileRules[r].kind == RuleKind::Unused) continue;
+    RuleRange& range = at.of[record];
+    if (range.count == 0) range.first = n;
+    ++range.count;
+    at.rules[n++] = static_cast<std::uint16_t>(r);
+  }
+  return at;
+}();
+
 static_assert(std::size(kTableParts) <= 32);
 // A line's rules that wait for its children are bits of one word.
 static_assert(std::ranges::all_of(kRulesOf, [](const RuleRange& r) { return r.count <= 64; }));
@@ -634,8 +667,9 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     else if (forbids)
       pending_ = {record, lineNumber, forbids, true};
   }
-  for (std::size_t r = range.first; r < range.first + range.count; ++r) {
-    if (deferred >> (r - range.first) & 1) continue;
+  const RuleRange atCall = kAtCall.of[record];
+  for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
+    const std::size_t r = kAtCall.rules[k];
     const FileRule& rule = kFileRules[r];
     const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
     // A value its field refuses already has its reason; rules on it would only repeat it.
@@ -678,7 +712,18 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
         Uniques& u = uniques_[r];
         if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
           u.seen.clear();
+          u.small.reset();
           u.parentCount = parentCount;
+        }
+        if (kSmallNumber[r]) {
+          // A number of one to three digits written without leading zeros: a bit of its own.
+          const std::string_view v = valueAt(line, rule.fields[0]);
+          if (!v.empty() && v.size() <= 3 && allDigits(v) && (v.size() == 1 || v[0] != '0')) {
+            const std::size_t n = toNumber(v);
+            if (u.small[n]) out.push_back({&rule, field, std::string(v), {}});
+            u.small.set(n);
+            break;
+          }
         }
         // The values one after another, each hash seeded by the ones before it (and its length).
         TextHash h{};

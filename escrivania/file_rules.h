@@ -182,6 +182,7 @@ class FileRules {
   struct Uniques {
     std::uint64_t parentCount = UINT64_MAX;  // scope Parent: the parent they belong to
     SeenSet seen;
+    std::bitset<1000> small;  // the short numbers seen, for the rules that take them so
   };
   // The last line of a record that rules of other records read.
   struct Kept {
