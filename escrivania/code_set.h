@@ -70,6 +70,11 @@ class CodeSet {
   // whether it was added.
   std::pair<Ref, bool> insert(std::string_view key, std::string_view written);
   Ref find(std::string_view key) const { return find(key, hashText(key).a); }
+  // Asks the processor to bring the index slot of `key` near: a table of many codes is found in
+  // memory rather than in the caches, and the line's forming is time enough to fetch it.
+  void prefetch(std::string_view key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hashText(key).a & (slots_.size() - 1)]);
+  }
 
   Entry& entry(Ref r) { return *std::launder(reinterpret_cast<Entry*>(&buffer_[r])); }
   const Entry& entry(Ref r) const { return *std::launder(reinterpret_cast<const Entry*>(&buffer_[r])); }

@@ -762,6 +762,20 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
 }
 
+void FileRules::prefetch(std::size_t record, std::initializer_list<const char*> args) const {
+  // Below some thousands of codes a table stays in the caches: nothing to gain.
+  constexpr std::size_t kLarge = 4096;
+  const RuleRange atCall = kAtCall.of[record];
+  for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
+    const std::size_t r = kAtCall.rules[k];
+    const FileRule& rule = kFileRules[r];
+    if (!kPlainCode[r] || rule.fields[0] >= args.size()) continue;
+    const std::int16_t table = kReferTargets[rule.firstTarget].table;
+    if (table < 0 || codes_[static_cast<std::size_t>(table)].size() < kLarge) continue;
+    if (const char* value = args.begin()[rule.fields[0]]) codes_[static_cast<std::size_t>(table)].prefetch(value);
+  }
+}
+
 void FileRules::onEnd(const std::array<std::uint64_t, kRecordCount>& counts, std::vector<RuleBreach>& out) {
   pending_.set = false;  // no child came: nothing forbidden
   close(0, out);

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -159,6 +160,9 @@ class FileRules {
   // records of the line's parent type the file has so far.
   void onLine(std::size_t record, const Line* line, bool judged, std::uint64_t lineNumber, std::uint64_t parentCount,
               std::vector<RuleBreach>& out);
+  // Before the line of `record` (in its current form) is formed from `args`: the codes its references
+  // name in large tables are asked for early.
+  void prefetch(std::size_t record, std::initializer_list<const char*> args) const;
   // At the file's end: the rules judged then (codes never referred to, records required).
   void onEnd(const std::array<std::uint64_t, layout::kRecordCount>& counts, std::vector<RuleBreach>& out);
 

@@ -286,6 +286,7 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     case RecordKind::FileOpening:
     case RecordKind::BlockOpening:
     case RecordKind::Plain:
+      if (fn.shape == rec.firstShape) rules_.prefetch(fn.record, args);
       direction = directionOf(rec, args, placed);
       ok = formFieldLine(fn, rec, args, direction, where, placed, line);
       fields = true;
