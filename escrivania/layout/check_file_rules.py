@@ -14,7 +14,9 @@ import os
 import re
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from layout_checks import (HERE, ID, ONCE, ancestors, check_versions, children, fields, guide_statements, problem,
+                           problems, read, registers, versions)
+
 RULES = os.path.join(HERE, 'efd_icms_ipi_file_rules.csv')
 LEFT = os.path.join(HERE, 'efd_icms_ipi_file_rules_left.csv')
 COLUMNS = ['id', 'kind', 'record', 'field', 'target', 'condition', 'scope', 'severity', 'when', 'versions',
@@ -27,55 +29,6 @@ WHENS = {'declares': {'call'}, 'refers': {'call', 'block', 'end'}, 'unused': {'e
 PERIOD_RELATIONS = {'within', 'not_after_end', 'not_before_start', 'before_start', 'before_end', 'equals_start',
                     'equals_end', 'not_after_start'}
 DATE_RELATIONS = {'not_after', 'not_before', 'same', 'before', 'after'}
-
-problems = []
-
-
-def problem(where, text):
-    problems.append(f'{where}: {text}')
-
-
-def read(path):
-    with open(path, encoding='utf-8', newline='') as f:
-        data = f.read()
-    if '\r' in data:
-        problem(os.path.basename(path), 'line ends must be LF')
-    return list(csv.reader(data.splitlines(True)))
-
-
-# ---- the layout
-registers = {r['register']: r for r in csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_019_registers.csv'),
-                                                             encoding='utf-8'))}
-fields = collections.defaultdict(set)
-for r in csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_019_fields.csv'), encoding='utf-8')):
-    fields[r['register']].add(r['name'])
-versions = [r['code'] for r in csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_versions.csv'), encoding='utf-8'))]
-
-
-def once(code):
-    """The record and all its ancestors occur once: the record is found at most once in the file."""
-    while code:
-        if registers[code]['occurrence'].strip() not in ('1', '1 por arquivo'):
-            return False
-        code = registers[code]['parent']
-    return True
-
-
-ONCE = {code for code in registers if once(code)}
-
-
-def ancestors(record):
-    seen = []
-    parent = registers[record]['parent']
-    while parent:
-        seen.append(parent)
-        parent = registers[parent]['parent']
-    return seen
-
-
-def children(record):
-    return {code for code, r in registers.items() if r['parent'] == record}
-
 
 def check_field(where, record, name, of=None):
     """A field of `record`, or `REC.FIELD` of an ancestor of `of` (or of a record found once in the file)."""
@@ -149,20 +102,6 @@ def check_table(where, text):
     return f'{rec}.{flds}'
 
 
-def check_versions(where, text):
-    if text == '':
-        return
-    m = re.fullmatch(r'(\d{3})?-(\d{3})?', text)
-    if not m or not (m.group(1) or m.group(2)):
-        return problem(where, f'bad versions "{text}"')
-    lo, hi = m.group(1) or versions[0], m.group(2) or versions[-1]
-    for v in (lo, hi):
-        if v not in versions:
-            problem(where, f'unknown layout version {v}')
-    if lo > hi:
-        problem(where, f'versions "{text}" run backwards')
-
-
 def check_key(where, record, target):
     parts = target.split()
     if not parts:
@@ -186,7 +125,7 @@ def check_period(where, record, target):
     rel, ref = m.groups()
     if rel in PERIOD_RELATIONS:
         if ref and (ref not in registers or ref not in ancestors(record) or
-                    not {'DT_INI', 'DT_FIN'} <= fields[ref]):
+                    not {'DT_INI', 'DT_FIN'} <= fields[ref].keys()):
             problem(where, f'"{ref}" is not an ancestor of {record} with DT_INI and DT_FIN')
     elif rel in DATE_RELATIONS:
         if not ref:
@@ -204,11 +143,7 @@ def check_period(where, record, target):
 
 
 # ---- the guide's statement ids
-guide_path = sys.argv[1] if len(sys.argv) > 1 else '/work/shared/layout/guide_rules.csv'
-guide = None
-if os.path.exists(guide_path):
-    guide = {r['id'] for r in csv.DictReader(open(guide_path, encoding='utf-8'))}
-ID = re.compile(r'[0-9A-Z]{4}-(?:R|\d{2})-\d+')
+guide = guide_statements(sys.argv)
 
 # ---- the rules
 rows = read(RULES)

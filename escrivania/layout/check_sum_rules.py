@@ -16,7 +16,9 @@ import os
 import re
 import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+from layout_checks import (HERE, ID, ONCE, ancestors, check_versions, children, fields, guide_statements, order,
+                           problem, problems, read, registers, versions)
+
 SUMS = os.path.join(HERE, 'efd_icms_ipi_sum_rules.csv')
 RULES = os.path.join(HERE, 'efd_icms_ipi_file_rules.csv')
 LEFT = os.path.join(HERE, 'efd_icms_ipi_file_rules_left.csv')
@@ -30,56 +32,6 @@ WHENS = ['call', 'close', 'block', 'end']
 PERIOD_RECORDS = {'E100', 'E200', 'E300', 'E500', '1910'}
 # the records whose field UF names the UF that uf@ compares with
 UF_RECORDS = {'E200', 'E300'}
-ID = re.compile(r'[0-9A-Z]{4}-(?:R|\d{2})-\d+')
-
-problems = []
-
-
-def problem(where, text):
-    problems.append(f'{where}: {text}')
-
-
-def read(path):
-    with open(path, encoding='utf-8', newline='') as f:
-        data = f.read()
-    if '\r' in data:
-        problem(os.path.basename(path), 'line ends must be LF')
-    if data and not data.endswith('\n'):
-        problem(os.path.basename(path), 'the last line must end with LF')
-    return list(csv.reader(data.splitlines(True)))
-
-
-# ---- the layout
-registers = {}
-order = {}
-for n, r in enumerate(csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_019_registers.csv'), encoding='utf-8'))):
-    registers[r['register']] = r
-    order[r['register']] = n
-fields = collections.defaultdict(dict)
-for r in csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_019_fields.csv'), encoding='utf-8')):
-    fields[r['register']].setdefault(r['name'], r)
-versions = [r['code'] for r in csv.DictReader(open(os.path.join(HERE, 'efd_icms_ipi_versions.csv'), encoding='utf-8'))]
-
-
-def ancestors(record):
-    seen = []
-    parent = registers[record]['parent']
-    while parent:
-        seen.append(parent)
-        parent = registers[parent]['parent']
-    return seen
-
-
-def once(code):
-    while code:
-        if registers[code]['occurrence'].strip() not in ('1', '1 por arquivo'):
-            return False
-        code = registers[code]['parent']
-    return True
-
-
-ONCE = {code for code in registers if once(code)}
-
 
 def descends(record, ancestor):
     return ancestor in ancestors(record)
@@ -340,20 +292,6 @@ def check_expression(ctx, text):
         problem(ctx.where, f'expression: {e}')
 
 
-def check_versions(where, text):
-    if text == '':
-        return
-    m = re.fullmatch(r'(\d{3})?-(\d{3})?', text)
-    if not m or not (m.group(1) or m.group(2)):
-        return problem(where, f'bad versions "{text}"')
-    lo, hi = m.group(1) or versions[0], m.group(2) or versions[-1]
-    for v in (lo, hi):
-        if v not in versions:
-            problem(where, f'unknown layout version {v}')
-    if lo > hi:
-        problem(where, f'versions "{text}" run backwards')
-
-
 def earliest(record, summed, scope):
     """The earliest moment at which every line the row reads is known."""
     moment = 'call'
@@ -374,10 +312,7 @@ def earliest(record, summed, scope):
 
 
 # ---- the guide's statements
-guide_path = sys.argv[1] if len(sys.argv) > 1 else '/work/shared/layout/guide_rules.csv'
-guide = None
-if os.path.exists(guide_path):
-    guide = {r['id']: r for r in csv.DictReader(open(guide_path, encoding='utf-8'))}
+guide = guide_statements(sys.argv)
 
 # ---- the sum rules
 rows = read(SUMS)
