@@ -14,7 +14,7 @@ import os
 import re
 import sys
 
-from layout_checks import (HERE, ID, ONCE, ancestors, check_versions, children, fields, guide_statements, problem,
+from layout_checks import (HERE, ID, ONCE, catalogue, ancestors, check_versions, children, fields, guide_statements, problem,
                            problems, read, registers, versions)
 
 RULES = os.path.join(HERE, 'efd_icms_ipi_file_rules.csv')
@@ -146,28 +146,13 @@ def check_period(where, record, target):
 guide = guide_statements(sys.argv)
 
 # ---- the rules
-rows = read(RULES)
-if rows[0] != COLUMNS:
-    problem('rules', f'header must be {",".join(COLUMNS)}')
-rules = [dict(zip(COLUMNS, r)) for r in rows[1:]]
-ids = collections.Counter(r['id'] for r in rules)
+rules, checked = catalogue(RULES, COLUMNS, 'rules', guide)
 declared = collections.defaultdict(list)
 for r in rules:
     if r['kind'] == 'declares':
         declared[r['target']].append(r)
 
-for n, r in enumerate(rules, 2):
-    where = f'rules line {n} ({r.get("id")})'
-    if len(rows[n - 1]) != len(COLUMNS):
-        problem(where, 'wrong number of columns')
-        continue
-    base, _, suffix = r['id'].partition('.')
-    if ids[r['id']] > 1:
-        problem(where, 'id repeated')
-    if not ID.fullmatch(base) or (suffix and not re.fullmatch(r'[a-z]', suffix)):
-        problem(where, 'bad id')
-    elif guide is not None and base not in guide:
-        problem(where, f'{base} is not a statement of guide_rules.csv')
+for where, r in checked:
     kind, record = r['kind'], r['record']
     if kind not in KINDS:
         problem(where, f'unknown kind "{kind}"')

@@ -16,7 +16,7 @@ import os
 import re
 import sys
 
-from layout_checks import (HERE, ID, ONCE, ancestors, check_versions, children, fields, guide_statements, order,
+from layout_checks import (HERE, ID, ONCE, catalogue, ancestors, check_versions, children, fields, guide_statements, order,
                            problem, problems, read, registers, versions)
 
 SUMS = os.path.join(HERE, 'efd_icms_ipi_sum_rules.csv')
@@ -315,24 +315,10 @@ def earliest(record, summed, scope):
 guide = guide_statements(sys.argv)
 
 # ---- the sum rules
-rows = read(SUMS)
-if not rows or rows[0] != COLUMNS:
-    problem('sums', f'header must be {",".join(COLUMNS)}')
-sums = [dict(zip(COLUMNS, r)) for r in rows[1:]]
-ids = collections.Counter(r['id'] for r in sums)
+sums, checked = catalogue(SUMS, COLUMNS, 'sums', guide)
 bases = collections.Counter(r['id'].partition('.')[0] for r in sums)
-for n, r in enumerate(sums, 2):
-    where = f'sums line {n} ({r.get("id")})'
-    if len(rows[n - 1]) != len(COLUMNS):
-        problem(where, 'wrong number of columns')
-        continue
+for where, r in checked:
     base, _, suffix = r['id'].partition('.')
-    if ids[r['id']] > 1:
-        problem(where, 'id repeated')
-    if not ID.fullmatch(base) or (suffix and not re.fullmatch(r'[a-z]', suffix)):
-        problem(where, 'bad id')
-    elif guide is not None and base not in guide:
-        problem(where, f'{base} is not a statement of guide_rules.csv')
     if not suffix and bases[base] > 1:
         problem(where, 'a statement with several rows takes .a, .b, ... on each')
     kind, record, field, expr = r['kind'], r['record'], r['field'], r['expression']

@@ -85,3 +85,29 @@ def guide_statements(argv):
     if not os.path.exists(path):
         return None
     return {r['id']: r for r in csv.DictReader(open(path, encoding='utf-8'))}
+
+
+def catalogue(path, columns, name, guide):
+    """A catalogue's rows as dicts, and the rows to check further as (where, row): the header, the
+    number of columns, and each id (a statement of the guide, `.a`, `.b`… for its several rows, not
+    repeated) are checked here."""
+    rows = read(path)
+    if not rows or rows[0] != columns:
+        problem(name, f'header must be {",".join(columns)}')
+    table = [dict(zip(columns, r)) for r in rows[1:]]
+    ids = collections.Counter(r['id'] for r in table)
+    checked = []
+    for n, r in enumerate(table, 2):
+        where = f'{name} line {n} ({r.get("id")})'
+        if len(rows[n - 1]) != len(columns):
+            problem(where, 'wrong number of columns')
+            continue
+        base, _, suffix = r['id'].partition('.')
+        if ids[r['id']] > 1:
+            problem(where, 'id repeated')
+        if not ID.fullmatch(base) or (suffix and not re.fullmatch(r'[a-z]', suffix)):
+            problem(where, 'bad id')
+        elif guide is not None and base not in guide:
+            problem(where, f'{base} is not a statement of guide_rules.csv')
+        checked.append((where, r))
+    return table, checked
