@@ -301,6 +301,7 @@ void FileRules::SeenSet::clear() {
 void FileRules::start(std::uint8_t version) {
   version_ = version;
   codes_.assign(std::size(kCodeTables), CodeSet{});
+  largeTables_ = false;
   lastDeclared_.assign(std::size(kCodeTables), CodeSet::kNone);
   uniques_.assign(std::size(kFileRules), Uniques{});
   conditions_.assign(std::size(kFileRules), 0);
@@ -424,6 +425,7 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
   CodeSet& codes = codes_[table];
   const auto [ref, added] = codes.insert(key, caseless ? written : key);
   lastDeclared_[table] = ref;
+  largeTables_ = largeTables_ || codes.size() >= kLargeTable;
   if (ref == CodeSet::kNone) return;
   CodeSet::Entry& entry = codes.entry(ref);
   if (added) entry.line = lineNumber;
@@ -762,16 +764,14 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
 }
 
-void FileRules::prefetch(std::size_t record, std::initializer_list<const char*> args) const {
-  // Below some thousands of codes a table stays in the caches: nothing to gain.
-  constexpr std::size_t kLarge = 4096;
+void FileRules::prefetchLarge(std::size_t record, std::initializer_list<const char*> args) const {
   const RuleRange atCall = kAtCall.of[record];
   for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
     const std::size_t r = kAtCall.rules[k];
     const FileRule& rule = kFileRules[r];
     if (!kPlainCode[r] || rule.fields[0] >= args.size()) continue;
     const std::int16_t table = kReferTargets[rule.firstTarget].table;
-    if (table < 0 || codes_[static_cast<std::size_t>(table)].size() < kLarge) continue;
+    if (table < 0 || codes_[static_cast<std::size_t>(table)].size() < kLargeTable) continue;
     if (const char* value = args.begin()[rule.fields[0]]) codes_[static_cast<std::size_t>(table)].prefetch(value);
   }
 }

@@ -162,7 +162,11 @@ class FileRules {
               std::vector<RuleBreach>& out);
   // Before the line of `record` (in its current form) is formed from `args`: the codes its references
   // name in large tables are asked for early.
-  void prefetch(std::size_t record, std::initializer_list<const char*> args) const;
+  void prefetch(std::size_t record, std::initializer_list<const char*> args) const {
+    if (largeTables_) prefetchLarge(record, args);
+  }
+  // Below some thousands of codes a table stays in the caches: nothing to gain.
+  static constexpr std::size_t kLargeTable = 4096;
   // At the file's end: the rules judged then (codes never referred to, records required).
   void onEnd(const std::array<std::uint64_t, layout::kRecordCount>& counts, std::vector<RuleBreach>& out);
 
@@ -227,6 +231,7 @@ class FileRules {
   bool testsHold(std::uint16_t first, std::uint16_t count, const Line& line,
                  const std::bitset<layout::kRecordCount>* children, bool keptToo) const;
   static bool valueHolds(std::size_t test, std::string_view value);
+  void prefetchLarge(std::size_t record, std::initializer_list<const char*> args) const;
   std::string_view code(const FileRule& rule, const Line& line);
   Found lookUp(const FileRule& rule, std::string_view code);
   void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
@@ -239,6 +244,7 @@ class FileRules {
   void resolveBlock(std::size_t block, std::vector<RuleBreach>& out);
 
   std::uint8_t version_ = 0;
+  bool largeTables_ = false;                // a table has kLargeTable codes or more
   std::vector<CodeSet> codes_;              // by table
   std::vector<CodeSet::Ref> lastDeclared_;  // by table: the entry of the last line that declared a code
   std::vector<Uniques> uniques_;            // by rule
