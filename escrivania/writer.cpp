@@ -313,6 +313,7 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     }
     ok = takeVersion(args, where) && ok;
     rules_.setVersion(file_.version);
+    sums_.setVersion(file_.version);
     verdicts_.clear();
   }
   if (fields) ok = checkValues(function, args, where, line) && ok;
@@ -323,36 +324,54 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
 
 bool Writer::judgeRules(const RecordFunction& fn, const Where& where, const Line* line, bool judged) {
   breaches_.clear();
+  sumBreaches_.clear();
   const Record& rec = kRecords[fn.record];
   const std::uint64_t parents = rec.parent >= 0 ? file_.counts[static_cast<std::size_t>(rec.parent)] : 0;
   rules_.onLine(fn.record, line, judged, where.line, parents, breaches_);
-  return breaches_.empty() || tellBreaches(&where);
+  sums_.onLine(fn.record, line, judged, where.line, sumBreaches_);
+  return (breaches_.empty() && sumBreaches_.empty()) || tellBreaches(&where);
 }
 
 bool Writer::tellBreaches(const Where* where) {
   bool ok = true;
   for (const RuleBreach& b : breaches_) {
     const FileRule& rule = *b.rule;
-    // A breach of the line being written answers its call; one of an earlier line, found once its
-    // children, its block or the file were known, is told at that line and refuses the file.
-    Where at{};
-    if (where && b.lineNumber == 0) {
-      at = *where;
-      ok = ok && rule.warning;
-    } else {
-      const auto fn = std::find_if(std::begin(kRecordFunctions), std::end(kRecordFunctions), [&](const auto& f) {
-        return f.record == static_cast<std::uint16_t>(rule.record) && f.shape == kRecords[f.record].firstShape;
-      });
-      at = Where{fn, b.lineNumber, false};
-      if (!rule.warning) file_.rulesBroken = true;
-    }
-    std::string head = at.function && b.field != RuleBreach::kNoField
-                           ? fieldHead(at, b.field, kFields[kShapes[at.function->shape].firstField + b.field], b.value)
-                       : at.function && at.line ? prefix(at) + ": "
-                                                : cp("Finaliza_SPED: ");
-    addError(head + cp(std::string(rule.message) + (b.detail.empty() ? "" : " (" + b.detail + ")") + "; regra " +
-                       rule.id + (rule.warning ? " (aviso: não muda a resposta)" : "") + "."));
+    ok =
+        tellBreach(where, rule.id, rule.message, rule.warning, rule.record, b.field, b.value, b.detail, b.lineNumber) &&
+        ok;
   }
+  for (const SumBreach& b : sumBreaches_) {
+    const SumRule& rule = *b.rule;
+    ok = tellBreach(where, rule.id, rule.message, rule.warning, rule.record, rule.field, b.value, b.detail,
+                    b.lineNumber) &&
+         ok;
+  }
+  return ok;
+}
+
+bool Writer::tellBreach(const Where* where, const char* id, const char* message, bool warning, std::int16_t record,
+                        std::size_t field, std::string_view value, const std::string& detail,
+                        std::uint64_t lineNumber) {
+  bool ok = true;
+  // A breach of the line being written answers its call; one of an earlier line, found once its
+  // children, its block or the file were known, is told at that line and refuses the file.
+  Where at{};
+  if (where && lineNumber == 0) {
+    at = *where;
+    ok = warning;
+  } else {
+    const auto fn = std::find_if(std::begin(kRecordFunctions), std::end(kRecordFunctions), [&](const auto& f) {
+      return f.record == static_cast<std::uint16_t>(record) && f.shape == kRecords[f.record].firstShape;
+    });
+    at = Where{fn, lineNumber, false};
+    if (!warning) file_.rulesBroken = true;
+  }
+  std::string head = at.function && field != RuleBreach::kNoField
+                         ? fieldHead(at, field, kFields[kShapes[at.function->shape].firstField + field], value)
+                     : at.function && at.line ? prefix(at) + ": "
+                                              : cp("Finaliza_SPED: ");
+  addError(head + cp(std::string(message) + (detail.empty() ? "" : " (" + detail + ")") + "; regra " + id +
+                     (warning ? " (aviso: não muda a resposta)" : "") + "."));
   return ok;
 }
 

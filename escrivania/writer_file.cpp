@@ -52,6 +52,7 @@ std::int32_t Writer::startLocked(esc::Text outputDir, esc::Text inputDir) {
   clearFilePeriod();
   file_ = FileState{};
   rules_.start(file_.version);
+  sums_.start(file_.version);
   data_.close();
   folder_.close();
 
@@ -98,7 +99,9 @@ std::int32_t Writer::finishLocked() {
   if (file_.finished && !file_.ioFailed) {
     // The rules that only the whole file can judge.
     breaches_.clear();
+    sumBreaches_.clear();
     rules_.onEnd(file_.counts, breaches_);
+    sums_.onEnd(sumBreaches_);
     tellBreaches(nullptr);
   }
   const std::int32_t result = closeFile();

@@ -20,6 +20,7 @@
 #include "os_file.h"
 #include "record_line.h"
 #include "structure.h"
+#include "sum_rules.h"
 #include "text.h"
 #include "validator_ids.h"
 #include "verdict_cache.h"
@@ -69,12 +70,15 @@ class Writer {
                                      std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
                                      const Line& line);
   bool takeVersion(std::initializer_list<esc::Text> args, const Where& where);
-  // Passes the placed line to the rules between records (`line` null for the lines the library
-  // forms; its rules judged when `judged`); false when a rule of the line itself is broken.
+  // Passes the placed line to the rules between records and to the sums (`line` null for the lines
+  // the library forms; its rules judged when `judged`); false when a rule of the line itself is broken.
   bool judgeRules(const layout::RecordFunction& fn, const Where& where, const Line* line, bool judged);
   // Tells the breaches found: those of the line at `where` decide the answer (false when one is an
   // error); those of earlier lines, told at their own lines, mark the file as refused.
   bool tellBreaches(const Where* where);
+  // Tells one breach of rule `id` of `record`, as tellBreaches does; false when it refuses the line.
+  bool tellBreach(const Where* where, const char* id, const char* message, bool warning, std::int16_t record,
+                  std::size_t field, std::string_view value, const std::string& detail, std::uint64_t lineNumber);
   void commit(std::size_t record, Direction direction, std::size_t lineCount, const Line& line);
   // Passes the buffered lines on to the disk (and waits until they are written), telling of a
   // write that failed.
@@ -98,6 +102,8 @@ class Writer {
   VerdictCache verdicts_;
   FileRules rules_;
   std::vector<RuleBreach> breaches_;
+  SumRules sums_;
+  std::vector<SumBreach> sumBreaches_;
   ErrorFile errors_;
   bool logged_ = false;
 };

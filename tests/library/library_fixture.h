@@ -117,7 +117,7 @@ class LibraryTest : public ::testing::Test {
     ASSERT_EQ(call("Registro0005"), 0) << errors();
   }
   // Writes, from the record `from` on, what every file has to its end: each block opened (empty but
-  // for the E100 and E110 of block E and the 1010 of block 1) and closed, then block 9; each call
+  // for the E100, E110 and E116 of block E and the 1010 of block 1) and closed, then block 9; each call
   // expected to answer 0 when `accepted`.
   void writeToEnd(std::string_view from = "Registro0990", bool accepted = true) {
     static const Calls kEnd = [] {

@@ -22,7 +22,7 @@ class ReplayTest : public LibraryTest {
     EXPECT_EQ(call("RegistroD001", {"1"}), 0);
     expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE116", "RegistroE990"});
     EXPECT_EQ(call("RegistroG001", {"1"}), 0);
-    expectWritten({"RegistroG990", "RegistroH001", "RegistroH005", "RegistroH990"});
+    expectWritten({"RegistroG990", "RegistroH001", "RegistroH005", "RegistroH010", "RegistroH990"});
     writeToEnd("RegistroK001");
     EXPECT_EQ(Finaliza_SPED(), 0) << errors();
     return finished();

@@ -172,6 +172,7 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
     m["RegistroH001"] = {"0"};
     m["RegistroH005"] = {"31122024", "1000,00", "01"};
     m["RegistroH005_ANTES_JUL2012"] = {"31122024", "1000,00"};
+    m["RegistroH010"] = {"ITEM1", "UN", "10", "100,00", "1000,00", "0", "", "", "", ""};  // the H005's whole value
     m["RegistroK001"] = {"1"};
     m["RegistroB030"] = {"3A", "1", "1", "10", "15012025", "0", "100,00", "0,00", "100,00", "5,00", ""};
     m["Registro1001"] = {"0"};
@@ -185,7 +186,8 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
 using Calls = std::vector<std::pair<std::string, Args>>;
 
 // What every whole sample file has from its block C's closing on: the other blocks without data
-// but for the assessment of block E (E100, E110) and the 1010 of block 1, then block 9.
+// but for the assessment of block E (E100, E110 and the E116 that pays its ICMS) and the 1010 of
+// block 1, then block 9.
 inline const Calls& fromBlockCClosing() {
   static const Calls calls = [] {
     const auto& v = validRecords();
@@ -195,6 +197,7 @@ inline const Calls& fromBlockCClosing() {
                  {"RegistroE001", v.at("RegistroE001")},
                  {"RegistroE100", v.at("RegistroE100")},
                  {"RegistroE110", v.at("RegistroE110")},
+                 {"RegistroE116", v.at("RegistroE116")},
                  {"RegistroE990", {}},
                  {"RegistroG001", {"1"}},
                  {"RegistroG990", {}},

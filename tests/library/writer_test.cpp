@@ -28,8 +28,8 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
                  "Registro0200", "Registro0990", "RegistroB001", "RegistroB990", "RegistroC001", "RegistroC100",
                  "RegistroC170", "RegistroC190", "RegistroC990"});
   EXPECT_EQ(call("RegistroD001", {"1"}), 0);
-  expectWritten(
-      {"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE990", "RegistroG001", "RegistroG990"});
+  expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE116", "RegistroE990",
+                 "RegistroG001", "RegistroG990"});
   EXPECT_EQ(call("RegistroH001", {"1"}), 0);
   expectWritten({"RegistroH990", "RegistroK001", "RegistroK990", "Registro1001", "Registro1010", "Registro1990",
                  "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
@@ -59,7 +59,8 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
       "|E001|0|\r\n"
       "|E100|01012025|31012025|\r\n"
       "|E110|18,00|0|0|0|0|0|0|0|0|18,00|0|18,00|0|0|\r\n"
-      "|E990|4|\r\n"
+      "|E116|000|18,00|10022025|1234|||||012025|\r\n"
+      "|E990|5|\r\n"
       "|G001|1|\r\n"
       "|G990|2|\r\n"
       "|H001|1|\r\n"
@@ -73,12 +74,12 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
       "|9900|0000|1|\r\n|9900|0001|1|\r\n|9900|0005|1|\r\n|9900|0100|1|\r\n|9900|0150|1|\r\n|9900|0190|1|\r\n"
       "|9900|0200|1|\r\n|9900|0990|1|\r\n|9900|B001|1|\r\n|9900|B990|1|\r\n|9900|C001|1|\r\n|9900|C100|1|\r\n"
       "|9900|C170|1|\r\n|9900|C190|1|\r\n|9900|C990|1|\r\n|9900|D001|1|\r\n|9900|D990|1|\r\n|9900|E001|1|\r\n"
-      "|9900|E100|1|\r\n|9900|E110|1|\r\n|9900|E990|1|\r\n|9900|G001|1|\r\n|9900|G990|1|\r\n|9900|H001|1|\r\n"
-      "|9900|H990|1|\r\n|9900|K001|1|\r\n|9900|K990|1|\r\n|9900|1001|1|\r\n|9900|1010|1|\r\n|9900|1990|1|\r\n|9900|"
-      "9001|1|\r\n"
-      "|9900|9900|34|\r\n|9900|9990|1|\r\n|9900|9999|1|\r\n"
-      "|9990|37|\r\n"
-      "|9999|67|\r\n";
+      "|9900|E100|1|\r\n|9900|E110|1|\r\n|9900|E116|1|\r\n|9900|E990|1|\r\n|9900|G001|1|\r\n|9900|G990|1|\r\n"
+      "|9900|H001|1|\r\n|9900|H990|1|\r\n|9900|K001|1|\r\n|9900|K990|1|\r\n|9900|1001|1|\r\n|9900|1010|1|\r\n"
+      "|9900|1990|1|\r\n|9900|9001|1|\r\n"
+      "|9900|9900|35|\r\n|9900|9990|1|\r\n|9900|9999|1|\r\n"
+      "|9990|38|\r\n"
+      "|9999|69|\r\n";
   EXPECT_EQ(finished(), golden);
   EXPECT_FALSE(fs::exists(file(kTemporaryName)));
   EXPECT_FALSE(fs::exists(file(kErrorName))) << errors();
@@ -99,6 +100,9 @@ TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
   for (int doc = 0; doc < 3; ++doc) {
     Args c100 = valid("RegistroC100");
     c100[2] = doc == 1 ? "P2" : "P1";
+    // Twice the sample's values: the document's two items and totals.
+    c100[10] = c100[14] = c100[19] = "200,00";  // VL_DOC, VL_MERC, VL_BC_ICMS
+    c100[20] = "36,00";                         // VL_ICMS
     c100[6] = std::to_string(123 + doc);
     c100[7] = nfeKey(123 + doc);
     EXPECT_EQ(call("RegistroC100", c100), 0) << errors();

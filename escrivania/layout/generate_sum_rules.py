@@ -1,0 +1,441 @@
+#!/usr/bin/env python3
+"""Generates sum_rules_tables.h, the sums and formulas the library checks, from efd_icms_ipi_sum_rules.csv
+and the layout's records and fields.
+
+Usage: generate_sum_rules.py --registers R --fields F --history H --rules C --output OUT
+
+Applied: a field against an expression of fields of its own line (scope empty, judged at the call), and a
+field against sums or counts of the lines under it (scope children, judged when its children are known),
+with conditions on the line, on the summed lines, on their ancestors and 0000, and `has:` on the line's
+children. Fields are named as in the record's current form; the generator turns names into positions
+(after REG), expressions into steps for a stack (postfix) and conditions into tests, and stops the build
+on anything it cannot read. A row in a scope or notation the library does not apply yet is left out, with
+its reason, in a comment at the head of the output (and counted on the standard output): a row is never
+applied in part, nor without its condition. The few rows that validated files break by small
+differences of rounding or measure are held back the same way (HELD, with the evidence). The
+decimals of each field come from the layout tables the library already has, not from here.
+"""
+import argparse
+import collections
+import csv
+import re
+import sys
+
+KINDS = {"sum": "Sum", "formula": "Formula", "total": "Total", "relation": "Relation"}
+RELATIONS = {"=": "Equal", "!=": "NotEqual", "<": "Less", "<=": "LessOrEqual", ">": "Greater",
+             ">=": "GreaterOrEqual"}
+TOKEN = re.compile(r"\s*(?:(?P<func>max0|min|sum|count|one|all)\(|(?P<ref>(?:[0-9A-Z]{4}\.)?[A-Z][A-Z0-9_]*)|"
+                   r"(?P<num>\d+(?:\.\d+)?)(?![0-9A-Za-z_.])|(?P<op>[-+*/(),]))")
+# Why a row waits for a later part of the library, by what it reads.
+LATER = {
+    "siblings": "escopo siblings (linhas sob o mesmo pai): depois",
+    "period": "escopo period (documentos do período de apuração): depois",
+    "file": "escopo file (linhas do arquivo inteiro): depois",
+    "block": "julgada no fechamento do bloco: depois",
+    "ref": "termo de outro registro na expressão (ancestral, 0000 ou registro único): depois",
+    "one": "one(...): depois",
+    "all": "all(...): depois",
+    "product": "soma de produtos (REC.F1*F2): depois",
+    "match": "match= (linhas com os mesmos valores): depois",
+    "uf": "uf@ (UF do documento ou do ajuste): depois",
+    "ancestor_has": "REC.has: (filho de um ancestral): depois",
+    "date": "datas comparadas na condição: depois",
+    "text": "!= sobre uma expressão (só campo contra campo): depois",
+}
+# Rows that validated files of real companies break by small differences of rounding or measure: left
+# out until the catalogue says how far they hold (a tolerance, a period), rather than refuse such files.
+HELD = {
+    "C490-07-1": "contrariada por arquivo validado e assinado (2012): VL_ICMS do C490 difere do produto da base "
+                 "pela alíquota em até 0,07 (soma do ICMS de cada item)",
+    "G110-05-2": "contrariada por arquivo real (2017): SOM_PARC difere em 0,01 da soma das parcelas arredondadas "
+                 "de cada bem",
+    "G110-08-1": "contrariada por arquivo real (2017): IND_PER_SAI com 4 casas (0,0002 para 0,00016576)",
+    "1300-07-1": "contrariada por arquivo real (2024, 123 de 124 dias): VOL_SAIDAS difere da soma dos bicos "
+                 "em até 0,5 litro; a linha do guia é de preenchimento",
+    "1310-06-1": "contrariada por arquivo real (2024, 123 de 124 tanques): VOL_SAIDAS difere da soma dos bicos "
+                 "em até 0,5 litro; a linha do guia é de preenchimento",
+}
+HELD_GROUP = "contrariada por arquivo real (diferença de arredondamento ou de medida)"
+MAX_RULES_PER_RECORD = 64
+MAX_SLOTS = 32
+
+
+class Skip(Exception):
+    """A row the library does not apply yet: the reason, and the group it is counted in."""
+
+    def __init__(self, why, group=None):
+        super().__init__(why)
+        self.group = group or why
+
+
+def fail(message):
+    sys.exit(f"generate_sum_rules.py: {message}")
+
+
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return list(csv.DictReader(f))
+
+
+def cstr(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def split_terms(text):
+    """The terms of a condition joined by ' & '."""
+    return [t.strip() for t in text.split(" & ")] if text.strip() else []
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--registers", required=True)
+    p.add_argument("--fields", required=True)
+    p.add_argument("--history", required=True)
+    p.add_argument("--rules", required=True)
+    p.add_argument("--output", required=True)
+    a = p.parse_args()
+
+    register_rows = read_csv(a.registers)
+    registers = [r["register"] for r in register_rows]
+    index = {reg: i for i, reg in enumerate(registers)}
+    parent_of = {r["register"]: r["parent"] for r in register_rows}
+    names = {reg: [] for reg in registers}
+    for f in read_csv(a.fields):
+        if int(f["seq"]) >= 2:
+            names[f["register"]].append(f["name"])
+    for h in read_csv(a.history):
+        if h["change"] == "new_field":
+            names[h["register"]].append(h["name"])
+
+    def position(reg, name, what):
+        if name not in names[reg]:
+            fail(f"{what}: {reg} has no field {name}")
+        return names[reg].index(name)
+
+    def ancestors(reg):
+        out = []
+        while parent_of.get(reg):
+            reg = parent_of[reg]
+            out.append(reg)
+        return out
+
+    tests = []  # (op, record, field, has bit, values, regex)
+    regexes = []
+    has_bits = []  # the records that has: tests name, by bit
+
+    def conditions(reg, text, what, on_checked_line):
+        """The tests of a condition read on a line of `reg` (its fields, its ancestors', 0000's), added to
+        `tests`: (first, count). `on_checked_line`: the condition of the checked line, which may test its
+        children (has:), decided when they are known."""
+        made = []
+        for term in split_terms(text):
+            if term.startswith("match="):
+                raise Skip(LATER["match"])
+            if re.fullmatch(r"!?uf@.*", term):
+                raise Skip(LATER["uf"])
+            if re.fullmatch(r"\w{4}\.!?has:\w{4}", term):
+                raise Skip(LATER["ancestor_has"])
+            m = re.fullmatch(r"(!?)has:(\w{4})", term)
+            if m:
+                child = m.group(2)
+                if child not in index or reg not in ancestors(child):
+                    fail(f"{what}: {child} is not under {reg}")
+                if not on_checked_line:
+                    fail(f"{what}: has: inside a sum ({term})")
+                if child not in has_bits:
+                    has_bits.append(child)
+                made.append(("HasNot" if m.group(1) else "Has", -1, 0, has_bits.index(child), "", -1))
+                continue
+            if re.fullmatch(r"(?:\w{4}\.)?\w+(<|>=)\w{4}\.\w+", term):
+                raise Skip(LATER["date"])
+            m = re.fullmatch(r"(?:(\w{4})\.)?(\w+)(!=|=|~)(.*)", term)
+            if not m:
+                fail(f"{what}: bad condition {term!r}")
+            owner = m.group(1) or reg
+            record = -1
+            if m.group(1):
+                if owner not in index:
+                    fail(f"{what}: unknown record {owner}")
+                if owner != "0000" and owner not in ancestors(reg):
+                    fail(f"{what}: {owner} is neither an ancestor of {reg} nor 0000")
+                record = index[owner]
+            field = position(owner, m.group(2), what)
+            op = {"=": "Equal", "!=": "NotEqual", "~": "Matches"}[m.group(3)]
+            values = m.group(4)
+            regex = -1
+            if op == "Matches":
+                try:
+                    re.compile(values)
+                except re.error:
+                    fail(f"{what}: bad expression {values!r}")
+                if values not in regexes:
+                    regexes.append(values)
+                regex = regexes.index(values)
+            elif not re.fullmatch(r"[\w|\-]*", values):
+                fail(f"{what}: bad values {values!r}")
+            made.append((op, record, field, -1, values, regex))
+        first = len(tests)
+        tests.extend(made)
+        return first, len(made)
+
+    terms = []  # (record, field, count, first test, test count, rule, slot)
+    steps = []  # (op, field, term, slot, constant, decimals)
+
+    class Expression:
+        """Reads an expression of the checked record `reg` into postfix steps."""
+
+        def __init__(self, reg, text, what, scope, rule, slots):
+            self.reg, self.text, self.what, self.scope = reg, text, what, scope
+            self.rule, self.slots = rule, slots  # slots: the next free slot of the line, or None at the call
+            self.pos = 0
+            self.made = []
+            self.rounded = False  # a product or a division: rounded to the checked field's decimals
+            self.reads_lines = False
+
+        def bad(self, why):
+            fail(f"{self.what}: {why} at {self.pos} in {self.text!r}")
+
+        def peek(self):
+            return TOKEN.match(self.text, self.pos)
+
+        def take(self, op=None):
+            m = self.peek()
+            if not m:
+                self.bad("unexpected text")
+            if op is not None and m.group("op") != op:
+                self.bad(f"{op!r} expected")
+            self.pos = m.end()
+            return m
+
+        def at_end(self):
+            return self.text[self.pos:].strip() == ""
+
+        def slot(self):
+            if self.slots is None:
+                return 0
+            s = self.slots[0]
+            self.slots[0] += 1
+            return s
+
+        def expression(self):
+            self.product()
+            while not self.at_end():
+                m = self.peek()
+                if not m or m.group("op") not in ("+", "-"):
+                    break
+                self.take()
+                self.product()
+                self.made.append(("Add" if m.group("op") == "+" else "Subtract", 0, 0, 0, 0, 0))
+
+        def product(self):
+            self.factor()
+            while not self.at_end():
+                m = self.peek()
+                if not m or m.group("op") not in ("*", "/"):
+                    break
+                self.take()
+                self.factor()
+                self.rounded = True
+                self.made.append(("Multiply" if m.group("op") == "*" else "Divide", 0, 0, 0, 0, 0))
+
+        def argument(self):
+            """The text up to the matching ')', brackets of conditions (and their classes) included."""
+            depth, start = 1, self.pos
+            while self.pos < len(self.text):
+                ch = self.text[self.pos]
+                depth += ch in "(["
+                depth -= ch in ")]"
+                self.pos += 1
+                if depth == 0:
+                    return self.text[start:self.pos - 1]
+            self.bad("unclosed (")
+
+        def factor(self):
+            m = self.take()
+            if m.group("num"):
+                whole, _, fraction = m.group("num").partition(".")
+                self.made.append(("Constant", 0, 0, 0, int(whole + fraction), len(fraction)))
+                return
+            if m.group("op") == "(":
+                self.expression()
+                self.take(")")
+                return
+            if m.group("ref"):
+                if "." in m.group("ref"):
+                    raise Skip(LATER["ref"])
+                self.made.append(("Field", position(self.reg, m.group("ref"), self.what), 0, self.slot(), 0, 0))
+                return
+            func = m.group("func")
+            if func == "max0":
+                self.expression()
+                self.take(")")
+                self.made.append(("Max0", 0, 0, 0, 0, 0))
+            elif func == "min":
+                self.expression()
+                self.take(",")
+                self.expression()
+                self.take(")")
+                self.made.append(("Min", 0, 0, 0, 0, 0))
+            elif func in ("one", "all"):
+                raise Skip(LATER[func])
+            elif func in ("sum", "count"):
+                self.lines(func, self.argument())
+            else:
+                self.bad("unexpected token")
+
+        def lines(self, func, arg):
+            if self.scope != "children":
+                raise Skip(LATER.get(self.scope, f"{func}() sem escopo"))
+            head, cond = arg, ""
+            if arg.endswith("]"):
+                at = arg.index("[")
+                head, cond = arg[:at], arg[at + 1:-1]
+            if func == "count":
+                m = re.fullmatch(r"(\w{4})", head)
+            else:
+                m = re.fullmatch(r"(\w{4})\.(\w+)(\*\w+)?", head)
+            if not m:
+                self.bad(f"bad {func}({arg})")
+            summed = m.group(1)
+            if summed not in index or self.reg not in ancestors(summed):
+                fail(f"{self.what}: {summed} is not under {self.reg}")
+            if func == "sum" and m.group(3):
+                raise Skip(LATER["product"])
+            field = position(summed, m.group(2), self.what) if func == "sum" else 0
+            first, count = conditions(summed, cond, self.what, False)
+            terms.append((index[summed], field, func == "count", first, count, self.rule, self.slot()))
+            self.reads_lines = True
+            self.made.append(("Count" if func == "count" else "Sum", 0, len(terms) - 1, 0, 0, 0))
+
+    rows = read_csv(a.rules)
+    seen = set()
+    rules = []
+    skipped = []
+    slots_of = collections.Counter()  # by record: the slots its lines' open rules take
+    for r in rows:
+        what = f"rule {r['id']}"
+        if not r["id"] or r["id"] in seen:
+            fail(f"{what}: id missing or repeated")
+        seen.add(r["id"])
+        if r["kind"] not in KINDS:
+            fail(f"{what}: kind {r['kind']!r}")
+        reg = r["record"]
+        if reg not in index:
+            fail(f"{what}: unknown record {reg}")
+        if not r["message"]:
+            fail(f"{what}: no message")
+        if r["relation"] not in RELATIONS:
+            fail(f"{what}: relation {r['relation']!r}")
+        if r["severity"] not in ("error", "warning"):
+            fail(f"{what}: severity {r['severity']!r}")
+        lo, dash, hi = r["versions"].partition("-")
+        if r["versions"] and (not dash or not all(re.fullmatch(r"\d{3}", v) for v in (lo, hi) if v)):
+            fail(f"{what}: versions {r['versions']!r}")
+        field = position(reg, r["field"], what)
+        mark = (len(tests), len(regexes), len(has_bits), len(terms), len(steps))
+        try:
+            if r["id"] in HELD:
+                raise Skip(HELD[r["id"]], HELD_GROUP)
+            scope, when = r["scope"], r["when"]
+            if scope not in ("", "children"):
+                raise Skip(LATER[scope] if scope in LATER else f"escopo {scope}")
+            if when == "block" or when == "end":
+                raise Skip(LATER["block"] if when == "block" else "julgada no fim do arquivo: depois")
+            close = when == "close"
+            if close != (scope == "children"):
+                fail(f"{what}: scope {scope!r} judged at {when!r}")
+            first_test, test_count = conditions(reg, r["condition"], what, True)
+            if not close and any(tests[t][0] in ("Has", "HasNot") for t in range(first_test, first_test + test_count)):
+                fail(f"{what}: has: in a row judged at the call")
+            slots = [slots_of[reg] + 1] if close else None  # slot 0 of the row: its checked field
+            field_slot = slots[0] - 1 if close else 0
+            e = Expression(reg, r["expression"], what, scope, len(rules), slots)
+            e.expression()
+            if not e.at_end():
+                e.bad("text after the expression")
+            if close and not e.reads_lines:
+                fail(f"{what}: judged at the close and sums nothing")
+            if not close and e.reads_lines:
+                fail(f"{what}: sums lines at the call")
+            if r["relation"] == "!=" and (len(e.made) != 1 or e.made[0][0] != "Field"):
+                raise Skip(LATER["text"])
+        except Skip as why:
+            del tests[mark[0]:], regexes[mark[1]:], has_bits[mark[2]:], terms[mark[3]:], steps[mark[4]:]
+            skipped.append((r["id"], str(why), why.group))
+            continue
+        if close:
+            slots_of[reg] = slots[0]
+        first_step = len(steps)
+        steps.extend(e.made)
+        rules.append({
+            "id": r["id"], "kind": KINDS[r["kind"]], "record": index[reg], "field": field, "fieldSlot": field_slot,
+            "relation": RELATIONS[r["relation"]], "firstStep": first_step, "steps": len(e.made),
+            "firstTest": first_test, "tests": test_count, "rounded": e.rounded,
+            "warning": r["severity"] == "warning", "close": close,
+            "from": int(lo) if lo else 0, "to": int(hi) if hi else 255, "message": r["message"],
+        })
+    for held in HELD:
+        if held not in seen:
+            fail(f"held row {held} is not in the catalogue")
+    if len(has_bits) > 64:
+        fail("more than 64 records tested by has:")
+    if any(n > MAX_SLOTS for n in slots_of.values()):
+        fail(f"a record's open rules take more than {MAX_SLOTS} values")
+    per_record = collections.Counter(r["record"] for r in rules)
+    if any(n > MAX_RULES_PER_RECORD for n in per_record.values()):
+        fail(f"more than {MAX_RULES_PER_RECORD} rules of one record")
+    # One record's rules together, for a look-up by record; the terms name their rule by its new place.
+    order = sorted(range(len(rules)), key=lambda i: (rules[i]["record"], rules[i]["id"]))
+    where = {old: new for new, old in enumerate(order)}
+    rules = [rules[i] for i in order]
+    terms = [(rec, fld, cnt, ft, tc, where[rule], slot) for rec, fld, cnt, ft, tc, rule, slot in terms]
+    # The terms by the record they sum, for a look-up by the summed line's record.
+    term_order = sorted(range(len(terms)), key=lambda i: (terms[i][0], i))
+    term_where = {old: new for new, old in enumerate(term_order)}
+    terms = [terms[i] for i in term_order]
+    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else 0, slot, const, dec)
+             for op, fld, t, slot, const, dec in steps]
+
+    def b(x):
+        return "true" if x else "false"
+
+    by_kind = collections.Counter(r["kind"] for r in rules)
+    by_reason = collections.Counter(group for _, _, group in skipped)
+    with open(a.output, "w", encoding="utf-8", newline="\n") as out:
+        w = out.write
+        w("// Generated by escrivania/layout/generate_sum_rules.py from efd_icms_ipi_sum_rules.csv. Do not edit.\n")
+        w(f"// Rows applied: {len(rules)} ("
+          + ", ".join(f"{k.lower()} {by_kind[k]}" for k in KINDS.values() if by_kind[k]) + f"); left out: {len(skipped)}.\n")
+        for why, n in sorted(by_reason.items(), key=lambda x: (-x[1], x[0])):
+            w(f"// Left out, {why}: {n}\n")
+        for rule_id, why, _ in skipped:
+            w(f"//   {rule_id}: {why}\n")
+        w("#pragma once\n\n// clang-format off\n")
+        w("inline constexpr SumTest kSumTests[] = {\n")
+        for op, rec, fld, bit, values, regex in tests or [("Equal", -1, 0, -1, "", -1)]:
+            w(f"  {{SumTestOp::{op}, {rec}, {fld}, {bit}, {regex}, {cstr(values)}}},\n")
+        w("};\n\ninline constexpr const char* kSumExpressions[] = {\n")
+        for x in regexes or [""]:
+            w(f"  {cstr(x)},\n")
+        w("};\n\n// The records that has: tests name, by their bit.\ninline constexpr const char* kSumHasRecords[] = {\n")
+        for x in has_bits or [""]:
+            w(f"  {cstr(x)},\n")
+        w("};\n\ninline constexpr SumTerm kSumTerms[] = {\n")
+        for rec, fld, cnt, ft, tc, rule, slot in terms or [(-1, 0, False, 0, 0, 0, 0)]:
+            w(f"  {{{rec}, {fld}, {b(cnt)}, {ft}, {tc}, {rule}, {slot}}},\n")
+        w("};\n\ninline constexpr SumStep kSumSteps[] = {\n")
+        for op, fld, t, slot, const, dec in steps:
+            w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}}},\n")
+        w("};\n\ninline constexpr SumRule kSumRules[] = {\n")
+        for r in rules:
+            w(f'  {{"{r["id"]}", SumKind::{r["kind"]}, {r["record"]}, {r["field"]}, {r["fieldSlot"]}, '
+              f'Relation::{r["relation"]}, {r["firstStep"]}, {r["steps"]}, {r["firstTest"]}, {r["tests"]}, '
+              f'{b(r["rounded"])}, {b(r["warning"])}, {b(r["close"])}, {r["from"]}, {r["to"]}, '
+              f'{cstr(r["message"])}}},\n')
+        w("};\n// clang-format on\n")
+    print(f"generate_sum_rules.py: {len(rules)} rows applied, {len(skipped)} left out ("
+          + "; ".join(f"{n} {why}" for why, n in sorted(by_reason.items(), key=lambda x: (-x[1], x[0]))) + ")")
+
+
+if __name__ == "__main__":
+    main()

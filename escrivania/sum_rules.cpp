@@ -1,0 +1,558 @@
+#include "sum_rules.h"
+
+#include <algorithm>
+#include <bit>
+#include <numeric>
+#include <optional>
+#include <regex>
+#include <string_view>
+
+#include "basics.h"
+
+namespace escrivania {
+
+using namespace layout;
+using sums::kSumExpressions;
+using sums::kSumHasRecords;
+using sums::kSumRules;
+using sums::kSumSteps;
+using sums::kSumTerms;
+using sums::kSumTests;
+
+namespace {
+
+// What a record has to do with the sums: its rules ([firstRule, + ruleCount) of kSumRules, which the
+// generator sorts by record), the terms that sum its lines ([firstTerm, + termCount) of kSumTerms,
+// sorted by the summed record), the bit of its lines among the children that rules test, and
+// whether conditions read its last line.
+struct RecordSums {
+  std::uint16_t firstRule = 0, ruleCount = 0;
+  std::uint16_t firstTerm = 0, termCount = 0;
+  std::uint64_t hasBit = 0;
+  std::uint8_t level = 0;
+  bool kept = false;
+  bool opens = false;  // some of its rules wait for its children
+  bool any = false;    // any of the above
+};
+constexpr auto kSumsOf = [] {
+  std::array<RecordSums, kRecordCount> of{};
+  for (std::size_t r = 0; r < kRecordCount; ++r) of[r].level = kRecords[r].level;
+  for (std::size_t i = 0; i < std::size(kSumRules); ++i) {
+    RecordSums& s = of[static_cast<std::size_t>(kSumRules[i].record)];
+    if (s.ruleCount == 0) s.firstRule = static_cast<std::uint16_t>(i);
+    ++s.ruleCount;
+    s.opens = s.opens || kSumRules[i].atClose;
+  }
+  for (std::size_t i = 0; i < std::size(kSumTerms); ++i) {
+    if (kSumTerms[i].record < 0) continue;
+    RecordSums& s = of[static_cast<std::size_t>(kSumTerms[i].record)];
+    if (s.termCount == 0) s.firstTerm = static_cast<std::uint16_t>(i);
+    ++s.termCount;
+  }
+  for (std::size_t bit = 0; bit < std::size(kSumHasRecords); ++bit) {
+    const int record = recordIndex(kSumHasRecords[bit]);
+    if (record >= 0) of[static_cast<std::size_t>(record)].hasBit = std::uint64_t{1} << bit;
+  }
+  of[0].kept = true;  // the file's opening
+  for (const SumTest& test : kSumTests)
+    if (test.record >= 0) of[static_cast<std::size_t>(test.record)].kept = true;
+  for (RecordSums& s : of) s.any = s.ruleCount || s.termCount || s.hasBit || s.kept;
+  return of;
+}();
+static_assert(std::ranges::all_of(kRecords, [](const Record& r) { return r.level < SumRules::kLevels; }));
+
+// The rules of one record are bits of one word; the values of its open line fit its slots; each
+// expression fits the stack; the fields computed with are numbers.
+static_assert(std::ranges::all_of(kSumsOf, [](const RecordSums& s) { return s.ruleCount <= 64; }));
+static_assert(std::size(kSumHasRecords) <= 64);
+static_assert(std::ranges::all_of(kSumHasRecords, [](const char* r) { return *r == 0 || recordIndex(r) >= 0; }));
+constexpr std::size_t kMaxStack = 64;
+static_assert(std::ranges::all_of(kSumRules, [](const SumRule& r) { return r.stepCount <= kMaxStack; }));
+static_assert(std::ranges::all_of(kSumSteps, [](const SumStep& s) { return s.slot < SumRules::kMaxSlots; }));
+static_assert(std::ranges::all_of(kSumTerms, [](const SumTerm& t) { return t.slot < SumRules::kMaxSlots; }));
+static_assert(std::ranges::all_of(kSumRules, [](const SumRule& r) { return r.fieldSlot < SumRules::kMaxSlots; }));
+
+// A field of a record's current form.
+constexpr const Field& fieldOf(std::int16_t record, std::size_t position) {
+  return kFields[kShapes[kRecords[static_cast<std::size_t>(record)].firstShape].firstField + position];
+}
+static_assert(std::ranges::all_of(kSumTerms, [](const SumTerm& t) {
+  return t.record < 0 || t.count || fieldOf(t.record, t.field).type == 'N';
+}));
+static_assert([] {
+  for (const SumRule& r : kSumRules) {
+    if (r.relation != Relation::NotEqual && fieldOf(r.record, r.field).type != 'N') return false;
+    for (std::size_t s = r.firstStep; s < r.firstStep + r.stepCount; ++s)
+      if (kSumSteps[s].op == SumOp::Field && r.relation != Relation::NotEqual &&
+          fieldOf(r.record, kSumSteps[s].field).type != 'N')
+        return false;
+  }
+  return true;
+}());
+
+// What a term's summed line needs at once: the level of the checked record (whose open line is then
+// the summed line's ancestor at that level), the rule's place among its record's rules, and the
+// decimals of the field summed.
+struct TermPlace {
+  std::int16_t owner = -1;
+  std::uint8_t level = 0;
+  std::uint8_t place = 0;
+  std::uint8_t decimals = 0;
+};
+constexpr auto kTermPlaces = [] {
+  std::array<TermPlace, std::size(kSumTerms)> places{};
+  for (std::size_t t = 0; t < std::size(kSumTerms); ++t) {
+    const SumTerm& term = kSumTerms[t];
+    if (term.record < 0) continue;
+    const SumRule& rule = kSumRules[term.rule];
+    const auto owner = static_cast<std::size_t>(rule.record);
+    places[t] = {rule.record, kRecords[owner].level, static_cast<std::uint8_t>(term.rule - kSumsOf[owner].firstRule),
+                 term.count ? std::uint8_t{0} : fieldOf(term.record, term.field).decimals};
+  }
+  return places;
+}();
+
+constexpr std::array<std::int64_t, 19> kPowersOfTen = [] {
+  std::array<std::int64_t, 19> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+static_assert(std::ranges::all_of(kFields, [](const Field& f) { return f.decimals < kPowersOfTen.size(); }));
+
+// A decimal value as the fraction num / den, den > 0.
+struct Amount {
+  std::int64_t num;
+  std::int64_t den;
+};
+
+// The value of a normalised number ("1234,56", digits and at most one comma) scaled by 10^decimals;
+// empty is 0. None when it is not such a number, has more decimals than that (but zeros), or does
+// not fit.
+std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) {
+  std::int64_t n = 0;
+  std::size_t after = 0;  // decimals read
+  bool comma = false;
+  for (const char c : v) {
+    if (c == ',' && !comma) {
+      comma = true;
+      continue;
+    }
+    if (!isDigit(c)) return std::nullopt;
+    if (comma && ++after > decimals) {
+      if (c != '0') return std::nullopt;
+      continue;
+    }
+    if (__builtin_mul_overflow(n, 10, &n) || __builtin_add_overflow(n, c - '0', &n)) return std::nullopt;
+  }
+  for (; after < decimals; ++after)
+    if (__builtin_mul_overflow(n, 10, &n)) return std::nullopt;
+  return n;
+}
+
+// n / 10^decimals written as the layout writes numbers: "-12,50".
+std::string written(std::int64_t n, std::size_t decimals) {
+  const bool negative = n < 0;
+  std::string digits;
+  // The magnitude digit by digit, without negating (the most negative value has no opposite).
+  do {
+    const std::int64_t d = n % 10;
+    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
+    n /= 10;
+  } while (n != 0);
+  if (digits.size() <= decimals) digits.insert(0, decimals - digits.size() + 1, '0');
+  if (decimals) digits.insert(digits.size() - decimals, 1, ',');
+  return negative ? "-" + digits : digits;
+}
+
+// Reduces the fraction; false when it cannot be kept.
+bool reduce(Amount& a) {
+  if (a.num == INT64_MIN) return false;
+  const std::int64_t g = std::gcd(a.num < 0 ? -a.num : a.num, a.den);
+  if (g > 1) a.num /= g, a.den /= g;
+  return true;
+}
+
+// a + sign * b; false on overflow.
+bool add(Amount& a, Amount b, bool subtract) {
+  std::int64_t x = a.num, y = b.num, den = a.den;
+  if (a.den != b.den) {
+    if (b.den % a.den == 0) {
+      if (__builtin_mul_overflow(x, b.den / a.den, &x)) return false;
+      den = b.den;
+    } else if (a.den % b.den == 0) {
+      if (__builtin_mul_overflow(y, a.den / b.den, &y)) return false;
+    } else if (__builtin_mul_overflow(x, b.den, &x) || __builtin_mul_overflow(y, a.den, &y) ||
+               __builtin_mul_overflow(a.den, b.den, &den)) {
+      return false;
+    }
+  }
+  if (subtract ? __builtin_sub_overflow(x, y, &a.num) : __builtin_add_overflow(x, y, &a.num)) return false;
+  a.den = den;
+  return true;
+}
+
+// The sign of a - b, when it can be computed.
+std::optional<int> compare(Amount a, Amount b) {
+  std::int64_t x, y;
+  if (__builtin_mul_overflow(a.num, b.den, &x) || __builtin_mul_overflow(b.num, a.den, &y)) return std::nullopt;
+  return (x > y) - (x < y);
+}
+
+// a rounded to `decimals` (half away from zero), scaled by 10^decimals.
+std::optional<std::int64_t> rounded(Amount a, std::size_t decimals) {
+  std::int64_t n;
+  if (__builtin_mul_overflow(a.num, kPowersOfTen[decimals], &n)) return std::nullopt;
+  std::int64_t q = n / a.den;
+  const std::int64_t r = n % a.den;
+  if ((r < 0 ? -r : r) >= a.den - (r < 0 ? -r : r)) q += n < 0 ? -1 : 1;
+  return q;
+}
+
+// The values a test names, each as written and as a number (empty when it is none), split once.
+struct Candidate {
+  std::string_view written, number;
+};
+// A number of digits with an optional decimal comma, without its leading zeros and the trailing
+// zeros of its fraction: two values of one number give the same; empty for what is not a whole number.
+std::string_view numberForm(std::string_view v) {
+  const std::size_t comma = v.find(',');
+  std::string_view whole = v.substr(0, comma);
+  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+  if (whole.empty() || !allDigits(whole) || !allDigits(fraction)) return {};
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  if (!fraction.empty()) return {};
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  return whole;
+}
+const std::vector<std::vector<Candidate>>& candidates() {
+  static const std::vector<std::vector<Candidate>> split = [] {
+    std::vector<std::vector<Candidate>> out(std::size(kSumTests));
+    for (std::size_t t = 0; t < std::size(kSumTests); ++t) {
+      std::string_view values = kSumTests[t].values;
+      for (;;) {
+        const std::size_t bar = values.find('|');
+        const std::string_view v = values.substr(0, bar);
+        out[t].push_back({v, numberForm(v)});
+        if (bar == std::string_view::npos) break;
+        values.remove_prefix(bar + 1);
+      }
+    }
+    return out;
+  }();
+  return split;
+}
+// Whether `value` is one of the values of test `t`, numbers by value.
+bool oneOf(std::string_view value, std::size_t t) {
+  const std::string_view number = numberForm(value);
+  for (const Candidate& c : candidates()[t])
+    if (value == c.written || (!c.number.empty() && number == c.number)) return true;
+  return false;
+}
+const std::regex& expression(std::size_t i) {
+  static const std::vector<std::regex> compiled = [] {
+    std::vector<std::regex> out;
+    for (const char* e : kSumExpressions) out.emplace_back(e, std::regex::extended | std::regex::nosubs);
+    return out;
+  }();
+  return compiled[i];
+}
+
+std::string_view valueAt(const Line& line, std::size_t field) {
+  return field < line.fieldCount ? line.value(field) : std::string_view();
+}
+bool refused(const Line& line, std::size_t field) {
+  return line.anyProblem && field < line.fieldCount && line.problems[field];
+}
+
+// A field of the line as an amount; none when its own check refused it or it is no number.
+std::optional<Amount> amountAt(const Line& line, std::int16_t record, std::size_t field) {
+  if (refused(line, field)) return std::nullopt;
+  const std::size_t decimals = fieldOf(record, field).decimals;
+  const auto n = scaled(valueAt(line, field), decimals);
+  if (!n) return std::nullopt;
+  return Amount{*n, kPowersOfTen[decimals]};
+}
+
+// The value of a rule's expression; `operand` gives the value that a Field, Sum or Count step pushes.
+// None when a value is missing or refused, a division is by zero, or a step overflows.
+template <class Operand>
+std::optional<Amount> evaluate(const SumRule& rule, Operand&& operand) {
+  Amount stack[kMaxStack];  // as deep as the steps go, filled before it is read
+  std::size_t top = 0;
+  for (std::size_t s = rule.firstStep; s < rule.firstStep + rule.stepCount; ++s) {
+    const SumStep& step = kSumSteps[s];
+    switch (step.op) {
+      case SumOp::Constant: stack[top++] = {step.constant, kPowersOfTen[step.decimals]}; continue;
+      case SumOp::Field:
+      case SumOp::Sum:
+      case SumOp::Count: {
+        const std::optional<Amount> v = operand(step);
+        if (!v) return std::nullopt;
+        stack[top++] = *v;
+        continue;
+      }
+      case SumOp::Max0:
+        if (stack[top - 1].num < 0) stack[top - 1] = {0, 1};
+        continue;
+      default: break;
+    }
+    Amount& a = stack[top - 2];
+    const Amount b = stack[--top];
+    switch (step.op) {
+      case SumOp::Add:
+      case SumOp::Subtract:
+        if (!add(a, b, step.op == SumOp::Subtract)) return std::nullopt;
+        break;
+      case SumOp::Multiply:
+        if (__builtin_mul_overflow(a.num, b.num, &a.num) || __builtin_mul_overflow(a.den, b.den, &a.den) || !reduce(a))
+          return std::nullopt;
+        break;
+      case SumOp::Divide: {
+        if (b.num == 0) return std::nullopt;
+        std::int64_t num, den;
+        if (__builtin_mul_overflow(a.num, b.den, &num) || __builtin_mul_overflow(a.den, b.num, &den))
+          return std::nullopt;
+        if (den < 0) {
+          if (num == INT64_MIN || den == INT64_MIN) return std::nullopt;
+          num = -num, den = -den;
+        }
+        a = {num, den};
+        if (!reduce(a)) return std::nullopt;
+        break;
+      }
+      default: {  // Min
+        const std::optional<int> order = compare(b, a);
+        if (!order) return std::nullopt;
+        if (*order < 0) a = b;
+        break;
+      }
+    }
+  }
+  return stack[0];
+}
+
+// Whether the checked value `field` (scaled by 10^decimals) stands in the rule's relation to the
+// expression's value; none when that cannot be computed.
+std::optional<bool> agrees(const SumRule& rule, std::int64_t field, std::size_t decimals, Amount value) {
+  int order;  // the sign of field - value
+  if (rule.rounded) {
+    // A product or a quotient rounded to the field's decimals: one unit of its last decimal either way.
+    const std::optional<std::int64_t> r = rounded(value, decimals);
+    std::int64_t difference;
+    if (!r || __builtin_sub_overflow(field, *r, &difference)) return std::nullopt;
+    order = difference > 1 ? 1 : difference < -1 ? -1 : 0;
+  } else {
+    const std::optional<int> o = compare({field, kPowersOfTen[decimals]}, value);
+    if (!o) return std::nullopt;
+    order = *o;
+  }
+  switch (rule.relation) {
+    case Relation::Equal: return order == 0;
+    case Relation::Less: return rule.rounded ? order <= 0 : order < 0;
+    case Relation::LessOrEqual: return order <= 0;
+    case Relation::Greater: return rule.rounded ? order >= 0 : order > 0;
+    default: return order >= 0;  // GreaterOrEqual; NotEqual is judged as text
+  }
+}
+
+// The expression's value as the error file tells it: rounded to the checked field's decimals after a
+// product or a quotient; else exact (sums and differences of decimal fields), with all its decimals.
+std::string shown(const SumRule& rule, std::size_t decimals, Amount value) {
+  std::size_t places = decimals;
+  while (!rule.rounded && places + 1 < kPowersOfTen.size() && kPowersOfTen[places] < value.den) ++places;
+  std::int64_t n;
+  if (kPowersOfTen[places] % value.den == 0 && !__builtin_mul_overflow(value.num, kPowersOfTen[places] / value.den, &n))
+    return "valor calculado: " + written(n, places);
+  const std::optional<std::int64_t> r = rounded(value, decimals);
+  return r ? "valor calculado: " + written(*r, decimals) : std::string();
+}
+
+}  // namespace
+
+void SumRules::start(std::uint8_t version) {
+  version_ = version;
+  openCount_ = 0;
+  openAt_.fill(0);
+  kept_.assign(kRecordCount, Kept{});
+}
+
+bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, const std::uint64_t* children) const {
+  for (std::size_t t = first; t < static_cast<std::size_t>(first) + count; ++t) {
+    const SumTest& test = kSumTests[t];
+    if (test.op == SumTestOp::Has || test.op == SumTestOp::HasNot) {
+      if (children && ((*children >> test.hasBit) & 1) != (test.op == SumTestOp::Has)) return false;
+      continue;
+    }
+    if (children) continue;  // the line's own values were judged at its call
+    std::string_view v;
+    if (test.record < 0) {
+      v = valueAt(line, test.field);
+    } else {
+      // A record absent from the file fails every test.
+      const Kept& kept = kept_[static_cast<std::size_t>(test.record)];
+      if (!kept.present) return false;
+      v = kept.value(test.field);
+    }
+    bool ok;
+    switch (test.op) {
+      case SumTestOp::Equal: ok = oneOf(v, t); break;
+      case SumTestOp::NotEqual: ok = !oneOf(v, t); break;
+      default: ok = std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression)));
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<SumBreach>& out) const {
+  // An empty checked field is the presence rules' matter; a refused one already has its reason.
+  const std::string_view checked = valueAt(line, rule.field);
+  if (checked.empty() || refused(line, rule.field)) return;
+  if (rule.relation == Relation::NotEqual) {
+    const std::size_t other = kSumSteps[rule.firstStep].field;
+    const std::string_view v = valueAt(line, other);
+    if (!v.empty() && !refused(line, other) && v == checked) out.push_back({&rule, std::string(checked), {}});
+    return;
+  }
+  const std::size_t decimals = fieldOf(rule.record, rule.field).decimals;
+  const std::optional<std::int64_t> field = scaled(checked, decimals);
+  const std::optional<Amount> value =
+      evaluate(rule, [&](const SumStep& step) { return amountAt(line, rule.record, step.field); });
+  if (!field || !value) return;
+  if (agrees(rule, *field, decimals, *value) == false)
+    out.push_back({&rule, std::string(checked), shown(rule, decimals, *value)});
+}
+
+void SumRules::openLine(std::size_t record, const Line& line, std::uint64_t lineNumber) {
+  const RecordSums& s = kSumsOf[record];
+  std::uint64_t waiting = 0;
+  Open* open = nullptr;
+  for (std::size_t r = s.firstRule; r < s.firstRule + s.ruleCount; ++r) {
+    const SumRule& rule = kSumRules[r];
+    if (!rule.atClose || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) continue;
+    // The line's own values that the rule reads, kept until its children are known.
+    const std::optional<Amount> checked =
+        valueAt(line, rule.field).empty() ? std::nullopt : amountAt(line, rule.record, rule.field);
+    if (!checked) continue;
+    if (!open) {
+      if (openCount_ == open_.size()) open_.emplace_back();
+      open = &open_[openCount_];
+      open->slots.fill(0);
+    }
+    bool known = true;
+    open->slots[rule.fieldSlot] = checked->num;
+    for (std::size_t k = rule.firstStep; k < rule.firstStep + rule.stepCount; ++k) {
+      if (kSumSteps[k].op != SumOp::Field) continue;
+      const std::optional<Amount> v = amountAt(line, rule.record, kSumSteps[k].field);
+      known = known && v;
+      if (v) open->slots[kSumSteps[k].slot] = v->num;
+    }
+    if (known) waiting |= std::uint64_t{1} << (r - s.firstRule);
+  }
+  if (!waiting) return;
+  open->record = record;
+  open->level = kSumsOf[record].level;
+  open->line = lineNumber;
+  open->waiting = waiting;
+  open->unknown = 0;
+  open->children = 0;
+  openAt_[open->level] = static_cast<std::uint8_t>(++openCount_);
+}
+
+// The line is one of those a term sums or counts, under an open line of the term's rule.
+void SumRules::feed(std::size_t record, const Line& line, bool judged) {
+  const RecordSums& s = kSumsOf[record];
+  // The terms of one checked record come together: its open line and rules are looked up once.
+  std::int16_t owner = -1;
+  Open* open = nullptr;
+  std::uint64_t live = 0;  // its rules still waiting and known
+  for (std::size_t t = s.firstTerm; t < s.firstTerm + s.termCount; ++t) {
+    const TermPlace& place = kTermPlaces[t];
+    if (place.owner != owner) {
+      owner = place.owner;
+      // The open line at the rule's level is the line's ancestor there: the deeper ones are closed.
+      const std::uint8_t at = openAt_[place.level];
+      open = at && open_[at - 1u].record == static_cast<std::size_t>(owner) ? &open_[at - 1u] : nullptr;
+      live = open ? open->waiting & ~open->unknown : 0;
+    }
+    const std::uint64_t bit = std::uint64_t{1} << place.place;
+    if (!(live & bit)) continue;
+    const SumTerm& term = kSumTerms[t];
+    // A line of another form has its fields elsewhere: the sum is not known; nor is a refused value.
+    if (!judged || (!term.count && refused(line, term.field))) {
+      open->unknown |= bit;
+      live &= ~bit;
+      continue;
+    }
+    if (term.testCount && !holds(term.firstTest, term.testCount, line, nullptr)) continue;
+    std::int64_t& total = open->slots[term.slot];
+    if (term.count) {
+      ++total;
+      continue;
+    }
+    const std::string_view v = valueAt(line, term.field);
+    if (v.empty()) continue;  // counts 0
+    const std::optional<std::int64_t> n = scaled(v, place.decimals);
+    if (!n || __builtin_add_overflow(total, *n, &total)) {
+      open->unknown |= bit;
+      live &= ~bit;
+    }
+  }
+}
+
+// The line of the tests that read only children.
+static const Line kNoLine{};
+
+// Judges the waiting lines of `level` and deeper: their children are all known.
+void SumRules::close(std::size_t level, std::vector<SumBreach>& out) {
+  while (openCount_ > 0 && open_[openCount_ - 1].level >= level) {
+    const Open& open = open_[--openCount_];
+    openAt_[open.level] = 0;
+    const RecordSums& s = kSumsOf[open.record];
+    for (std::uint64_t waiting = open.waiting & ~open.unknown; waiting; waiting &= waiting - 1) {
+      const SumRule& rule = kSumRules[s.firstRule + static_cast<std::size_t>(std::countr_zero(waiting))];
+      if (!holds(rule.firstTest, rule.testCount, kNoLine, &open.children)) continue;
+      const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
+        if (step.op == SumOp::Field)
+          return Amount{open.slots[step.slot], kPowersOfTen[fieldOf(rule.record, step.field).decimals]};
+        const SumTerm& term = kSumTerms[step.term];
+        if (term.count) return Amount{open.slots[term.slot], 1};
+        return Amount{open.slots[term.slot], kPowersOfTen[fieldOf(term.record, term.field).decimals]};
+      });
+      if (!value) continue;
+      const std::size_t decimals = fieldOf(rule.record, rule.field).decimals;
+      if (agrees(rule, open.slots[rule.fieldSlot], decimals, *value) == false)
+        out.push_back({&rule, written(open.slots[rule.fieldSlot], decimals), shown(rule, decimals, *value), open.line});
+    }
+  }
+}
+
+void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
+                      std::vector<SumBreach>& out) {
+  const RecordSums& s = kSumsOf[record];
+  if (openCount_ > 0 && open_[openCount_ - 1].level >= s.level) close(s.level, out);
+  if (!s.any || !placed) return;
+  const Line& line = *placed;
+  if (s.kept && judged) {
+    Kept& kept = kept_[record];
+    kept.present = true;
+    kept.text.assign(line.text, line.length);
+    kept.fieldCount = line.fieldCount;
+    std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+  }
+  if (s.termCount && openCount_ > 0) feed(record, line, judged);
+  if (s.hasBit)
+    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children |= s.hasBit;
+  if (!judged || !s.ruleCount) return;
+  if (s.opens) openLine(record, line, lineNumber);
+  for (std::size_t r = s.firstRule; r < s.firstRule + s.ruleCount; ++r) {
+    const SumRule& rule = kSumRules[r];
+    if (!rule.atClose && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
+      judgeAtCall(rule, line, out);
+  }
+}
+
+void SumRules::onEnd(std::vector<SumBreach>& out) { close(0, out); }
+
+}  // namespace escrivania
