@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
-#include <regex>
 
 #include "basics.h"
 #include "identifiers.h"
@@ -192,65 +191,14 @@ std::string_view ufCode(std::string_view uf) {
   return {};
 }
 
-// A number of digits with an optional decimal comma, without its leading zeros and the trailing
-// zeros of its fraction: two values of one number give the same; empty for what is not a number.
-std::string_view numberForm(std::string_view v) {
-  const std::size_t comma = v.find(',');
-  std::string_view whole = v.substr(0, comma);
-  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
-  if (whole.empty() || !allDigits(whole) || !allDigits(fraction)) return {};
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (!fraction.empty()) return {};  // a fraction: compared as written
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  return whole;
+// The values and expressions of the tests, prepared once.
+const ValueLists& valueLists() {
+  static const ValueLists lists(kRuleTests);
+  return lists;
 }
-
-// The values a test names, each as written and as a number (empty when it is none), split once.
-struct Candidate {
-  std::string_view written, number;
-};
-const std::vector<std::vector<Candidate>>& candidates() {
-  static const std::vector<std::vector<Candidate>> split = [] {
-    std::vector<std::vector<Candidate>> out(std::size(kRuleTests));
-    for (std::size_t t = 0; t < std::size(kRuleTests); ++t) {
-      if (!kRuleTests[t].values) continue;
-      std::string_view values = kRuleTests[t].values;
-      for (;;) {
-        const std::size_t bar = values.find('|');
-        const std::string_view v = values.substr(0, bar);
-        out[t].push_back({v, numberForm(v)});
-        if (bar == std::string_view::npos) break;
-        values.remove_prefix(bar + 1);
-      }
-    }
-    return out;
-  }();
-  return split;
-}
-
-// Whether `value` is one of the values of test `t`, numbers by value.
-bool oneOf(std::string_view value, std::size_t t) {
-  std::string_view number;
-  bool numbered = false;
-  for (const Candidate& c : candidates()[t]) {
-    if (value == c.written) return true;
-    if (c.number.empty()) continue;
-    if (!numbered) {
-      number = numberForm(value);
-      numbered = true;
-    }
-    if (number == c.number) return true;
-  }
-  return false;
-}
-
-const std::regex& expression(std::size_t i) {
-  static const std::vector<std::regex> compiled = [] {
-    std::vector<std::regex> out;
-    for (const char* e : kRuleExpressions) out.emplace_back(e, std::regex::extended | std::regex::nosubs);
-    return out;
-  }();
-  return compiled[i];
+const Expressions& expressions() {
+  static const Expressions compiled(kRuleExpressions);
+  return compiled;
 }
 
 // The upper-case letter of a Windows-1252 byte (accented letters included).
@@ -306,7 +254,7 @@ void FileRules::start(std::uint8_t version) {
   uniques_.assign(std::size(kFileRules), Uniques{});
   conditions_.assign(std::size(kFileRules), 0);
   firstLine_.assign(std::size(kFileRules), 0);
-  kept_.assign(kRecordCount, Kept{});
+  kept_.assign(kRecordCount, KeptLine{});
   participants_.clear();
   pending_.set = false;
   ++keptStamp_;
@@ -333,7 +281,7 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
     // A test on another record's line gives the same answer until that line changes.
     std::uint64_t& known = keptTests_[t];
     if (known >> 1 != keptStamp_) {
-      const Kept& kept = kept_[static_cast<std::size_t>(test.record)];
+      const KeptLine& kept = kept_[static_cast<std::size_t>(test.record)];
       // A record absent from the file fails every test.
       known = keptStamp_ << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
     }
@@ -345,9 +293,9 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
 bool FileRules::valueHolds(std::size_t t, std::string_view v) {
   const RuleTest& test = kRuleTests[t];
   switch (test.op) {
-    case TestOp::Equal: return oneOf(v, t);
-    case TestOp::NotEqual: return !oneOf(v, t);
-    default: return std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression)));
+    case TestOp::Equal: return valueLists().oneOf(v, t);
+    case TestOp::NotEqual: return !valueLists().oneOf(v, t);
+    default: return expressions().matches(v, static_cast<std::size_t>(test.expression));
   }
 }
 
@@ -469,7 +417,7 @@ std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const 
     }
     if (mod11(sum) != key[43] - '0') return "dígito verificador não confere";
   }
-  const Kept& header = kept_[0];
+  const KeptLine& header = kept_[0];
   const std::string_view uf = header.value(static_cast<std::size_t>(kHeaderUf));
   // A CNPJ of 0000 that its own check refuses (reported there) is no reference to compare keys with:
   // every document would repeat that one error.
@@ -637,7 +585,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   const Line& line = *placed;
   foundTable_ = -1;
   if (kKept[record]) {
-    Kept& kept = kept_[record];
+    KeptLine& kept = kept_[record];
     ++keptStamp_;
     kept.present = true;
     kept.text.assign(line.text, line.length);

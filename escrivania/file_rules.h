@@ -18,6 +18,7 @@
 #include "code_set.h"
 #include "layout.h"
 #include "record_line.h"
+#include "rule_values.h"
 
 namespace escrivania {
 
@@ -192,17 +193,6 @@ class FileRules {
     SeenSet seen;
     std::bitset<1000> small;  // the short numbers seen, for the rules that take them so
   };
-  // The last line of a record that rules of other records read.
-  struct Kept {
-    bool present = false;
-    std::string text;
-    std::size_t fieldCount = 0;
-    std::array<std::size_t, kMaxFields + 1> starts{};
-    std::string_view value(std::size_t i) const {
-      return present && i < fieldCount ? std::string_view(text.data() + starts[i], starts[i + 1] - starts[i] - 1)
-                                       : std::string_view();
-    }
-  };
   // A line whose rules wait for its children, with the records found under it.
   struct Open {
     std::size_t record;
@@ -250,7 +240,7 @@ class FileRules {
   std::vector<Uniques> uniques_;            // by rule
   std::vector<std::uint64_t> conditions_;   // Requires, Forbids: lines whose condition held; Counts: lines
   std::vector<std::uint64_t> firstLine_;    // Requires, Forbids: the first of those lines
-  std::vector<Kept> kept_;                  // by record
+  std::vector<KeptLine> kept_;              // by record
   // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
   std::uint64_t keptStamp_ = 1;
   mutable std::vector<std::uint64_t> keptTests_;

@@ -209,53 +209,14 @@ std::optional<std::int64_t> rounded(Amount a, std::size_t decimals) {
   return q;
 }
 
-// The values a test names, each as written and as a number (empty when it is none), split once.
-struct Candidate {
-  std::string_view written, number;
-};
-// A number of digits with an optional decimal comma, without its leading zeros and the trailing
-// zeros of its fraction: two values of one number give the same; empty for what is not a whole number.
-std::string_view numberForm(std::string_view v) {
-  const std::size_t comma = v.find(',');
-  std::string_view whole = v.substr(0, comma);
-  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
-  if (whole.empty() || !allDigits(whole) || !allDigits(fraction)) return {};
-  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
-  if (!fraction.empty()) return {};
-  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
-  return whole;
+// The values and expressions of the tests, prepared once.
+const ValueLists& valueLists() {
+  static const ValueLists lists(kSumTests);
+  return lists;
 }
-const std::vector<std::vector<Candidate>>& candidates() {
-  static const std::vector<std::vector<Candidate>> split = [] {
-    std::vector<std::vector<Candidate>> out(std::size(kSumTests));
-    for (std::size_t t = 0; t < std::size(kSumTests); ++t) {
-      std::string_view values = kSumTests[t].values;
-      for (;;) {
-        const std::size_t bar = values.find('|');
-        const std::string_view v = values.substr(0, bar);
-        out[t].push_back({v, numberForm(v)});
-        if (bar == std::string_view::npos) break;
-        values.remove_prefix(bar + 1);
-      }
-    }
-    return out;
-  }();
-  return split;
-}
-// Whether `value` is one of the values of test `t`, numbers by value.
-bool oneOf(std::string_view value, std::size_t t) {
-  const std::string_view number = numberForm(value);
-  for (const Candidate& c : candidates()[t])
-    if (value == c.written || (!c.number.empty() && number == c.number)) return true;
-  return false;
-}
-const std::regex& expression(std::size_t i) {
-  static const std::vector<std::regex> compiled = [] {
-    std::vector<std::regex> out;
-    for (const char* e : kSumExpressions) out.emplace_back(e, std::regex::extended | std::regex::nosubs);
-    return out;
-  }();
-  return compiled[i];
+const Expressions& expressions() {
+  static const Expressions compiled(kSumExpressions);
+  return compiled;
 }
 
 std::string_view valueAt(const Line& line, std::size_t field) {
@@ -374,7 +335,7 @@ void SumRules::start(std::uint8_t version) {
   version_ = version;
   openCount_ = 0;
   openAt_.fill(0);
-  kept_.assign(kRecordCount, Kept{});
+  kept_.assign(kRecordCount, KeptLine{});
 }
 
 bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, const std::uint64_t* children) const {
@@ -390,15 +351,15 @@ bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, 
       v = valueAt(line, test.field);
     } else {
       // A record absent from the file fails every test.
-      const Kept& kept = kept_[static_cast<std::size_t>(test.record)];
+      const KeptLine& kept = kept_[static_cast<std::size_t>(test.record)];
       if (!kept.present) return false;
       v = kept.value(test.field);
     }
     bool ok;
     switch (test.op) {
-      case SumTestOp::Equal: ok = oneOf(v, t); break;
-      case SumTestOp::NotEqual: ok = !oneOf(v, t); break;
-      default: ok = std::regex_match(v.begin(), v.end(), expression(static_cast<std::size_t>(test.expression)));
+      case SumTestOp::Equal: ok = valueLists().oneOf(v, t); break;
+      case SumTestOp::NotEqual: ok = !valueLists().oneOf(v, t); break;
+      default: ok = expressions().matches(v, static_cast<std::size_t>(test.expression));
     }
     if (!ok) return false;
   }
@@ -535,7 +496,7 @@ void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::
   if (!s.any || !placed) return;
   const Line& line = *placed;
   if (s.kept && judged) {
-    Kept& kept = kept_[record];
+    KeptLine& kept = kept_[record];
     kept.present = true;
     kept.text.assign(line.text, line.length);
     kept.fieldCount = line.fieldCount;

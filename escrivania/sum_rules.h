@@ -13,6 +13,7 @@
 
 #include "layout.h"
 #include "record_line.h"
+#include "rule_values.h"
 
 namespace escrivania {
 
@@ -121,17 +122,6 @@ class SumRules {
     std::uint64_t children;  // kSumHasRecords found under it, by bit
     std::array<std::int64_t, kMaxSlots> slots;
   };
-  // The last line of a record that conditions read.
-  struct Kept {
-    bool present = false;
-    std::string text;
-    std::size_t fieldCount = 0;
-    std::array<std::size_t, kMaxFields + 1> starts{};
-    std::string_view value(std::size_t i) const {
-      return present && i < fieldCount ? std::string_view(text.data() + starts[i], starts[i + 1] - starts[i] - 1)
-                                       : std::string_view();
-    }
-  };
 
   bool inVersion(const SumRule& rule) const { return version_ >= rule.fromVersion && version_ <= rule.toVersion; }
   // Whether the tests hold on the line; tests of its children (Has, HasNot) against `children`, or
@@ -146,7 +136,7 @@ class SumRules {
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children, outermost first
   std::size_t openCount_ = 0;
   std::array<std::uint8_t, kLevels> openAt_{};  // by level: 1 + the place in open_ of the open line there, or 0
-  std::vector<Kept> kept_;                      // by record
+  std::vector<KeptLine> kept_;                  // by record
 };
 
 }  // namespace escrivania
