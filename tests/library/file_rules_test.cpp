@@ -216,17 +216,6 @@ INSTANTIATE_TEST_SUITE_P(
 namespace libtest {
 namespace {
 
-// The 43 digits with their modulo-11 check digit.
-std::string withCheckDigit(std::string digits) {
-  int sum = 0, weight = 2;
-  for (std::size_t i = digits.size(); i-- > 0;) {
-    sum += (digits[i] - '0') * weight;
-    weight = weight == 9 ? 2 : weight + 1;
-  }
-  const int r = sum % 11;
-  return digits + static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
-}
-
 // An own NF-e whose key names another issuer's CNPJ breaks C100-09-5; but when the CNPJ of 0000 is
 // itself refused by its check digits, the keys are not compared with it (one error, not one per
 // document).
@@ -236,9 +225,7 @@ TEST_F(LibraryTest, KeysAreComparedOnlyWithACnpjThatPassesItsOwnCheck) {
     Month m = validMonth();
     if (!validHeader) set(m, "Registro0000", 7, "11222333000182");
     set(m, "RegistroC100", 3, "0");
-    std::string key = nfeKey(123).substr(0, 43);
-    key.replace(6, 14, "11444777000161");
-    set(m, "RegistroC100", 9, withCheckDigit(key));
+    set(m, "RegistroC100", 9, nfeKey(123, "55", "11444777000161"));
     ASSERT_EQ(start(), 0);
     for (const Step& s : m) call(s.function, s.args);
     Finaliza_SPED();

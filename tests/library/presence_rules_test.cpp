@@ -76,6 +76,12 @@ Args cte() {
 }
 
 const Calls kBlockC = {{"Registro0990", {}}, {"RegistroC001", {"0"}}};
+// A document's complementary information (C110), under which C113 refers to other documents.
+const Calls kUnderComplement = {{"Registro0450", {"INF1", "Informação complementar"}},
+                                kBlockC[0],
+                                kBlockC[1],
+                                {"RegistroC100", {}},
+                                {"RegistroC110", {"INF1", ""}}};
 const Calls kBlockD = {{"Registro0990", {}}, {"RegistroD001", {"0"}}};
 
 struct PresenceCase {
@@ -151,22 +157,14 @@ INSTANTIATE_TEST_SUITE_P(
         // A document referred to (C113): an NFC-e has no participant, an NF-e has one.
         PresenceCase{"referred NFC-e without a participant",
                      "019",
-                     {{"Registro0450", {"INF1", "Informação complementar"}},
-                      kBlockC[0],
-                      kBlockC[1],
-                      {"RegistroC100", {}},
-                      {"RegistroC110", {"INF1", ""}}},
+                     kUnderComplement,
                      "RegistroC113",
                      {"1", "0", "", "65", "1", "", "456", "10012025", nfeKey(456, "65")},
                      0,
                      {}},
         PresenceCase{"referred NF-e without a participant",
                      "019",
-                     {{"Registro0450", {"INF1", "Informação complementar"}},
-                      kBlockC[0],
-                      kBlockC[1],
-                      {"RegistroC100", {}},
-                      {"RegistroC110", {"INF1", ""}}},
+                     kUnderComplement,
                      "RegistroC113",
                      {"0", "1", "", "55", "1", "", "456", "10012025", nfeKey(456, "55")},
                      -1,
