@@ -12,7 +12,10 @@
 namespace escrivania {
 
 using namespace layout;
+using sums::kSumColumns;
 using sums::kSumExpressions;
+using sums::kSumGathered;
+using sums::kSumGatherings;
 using sums::kSumHasRecords;
 using sums::kSumRules;
 using sums::kSumSteps;
@@ -24,10 +27,12 @@ namespace {
 // What a record has to do with the sums: its rules ([firstRule, + ruleCount) of kSumRules, which the
 // generator sorts by record), the terms that sum its lines ([firstTerm, + termCount) of kSumTerms,
 // sorted by the summed record), the bit of its lines among the children that rules test, and
-// whether conditions read its last line.
+// whether conditions read its last line, and the gatherings that sum its lines ([firstGathering,
+// + gatheringCount) of kSumGatherings, sorted by the summed record).
 struct RecordSums {
   std::uint16_t firstRule = 0, ruleCount = 0;
   std::uint16_t firstTerm = 0, termCount = 0;
+  std::uint16_t firstGathering = 0, gatheringCount = 0;
   std::uint64_t hasBit = 0;
   std::uint8_t level = 0;
   bool kept = false;
@@ -49,14 +54,23 @@ constexpr auto kSumsOf = [] {
     if (s.termCount == 0) s.firstTerm = static_cast<std::uint16_t>(i);
     ++s.termCount;
   }
+  for (std::size_t i = 0; i < std::size(kSumGatherings); ++i) {
+    if (kSumGatherings[i].record < 0) continue;
+    RecordSums& s = of[static_cast<std::size_t>(kSumGatherings[i].record)];
+    if (s.gatheringCount == 0) s.firstGathering = static_cast<std::uint16_t>(i);
+    ++s.gatheringCount;
+  }
   for (std::size_t bit = 0; bit < std::size(kSumHasRecords); ++bit) {
     const int record = recordIndex(kSumHasRecords[bit]);
     if (record >= 0) of[static_cast<std::size_t>(record)].hasBit = std::uint64_t{1} << bit;
   }
   of[0].kept = true;  // the file's opening
-  for (const SumTest& test : kSumTests)
+  for (const SumTest& test : kSumTests) {
+    if (test.op == SumTestOp::AncestorHas || test.op == SumTestOp::AncestorHasNot) continue;  // by line numbers
     if (test.record >= 0) of[static_cast<std::size_t>(test.record)].kept = true;
-  for (RecordSums& s : of) s.any = s.ruleCount || s.termCount || s.hasBit || s.kept;
+    if (test.op == SumTestOp::Compare && test.other >= 0) of[static_cast<std::size_t>(test.other)].kept = true;
+  }
+  for (RecordSums& s : of) s.any = s.ruleCount || s.termCount || s.gatheringCount || s.hasBit || s.kept;
   return of;
 }();
 static_assert(std::ranges::all_of(kRecords, [](const Record& r) { return r.level < SumRules::kLevels; }));
@@ -71,6 +85,15 @@ static_assert(std::ranges::all_of(kSumRules, [](const SumRule& r) { return r.ste
 static_assert(std::ranges::all_of(kSumSteps, [](const SumStep& s) { return s.slot < SumRules::kMaxSlots; }));
 static_assert(std::ranges::all_of(kSumTerms, [](const SumTerm& t) { return t.slot < SumRules::kMaxSlots; }));
 static_assert(std::ranges::all_of(kSumRules, [](const SumRule& r) { return r.fieldSlot < SumRules::kMaxSlots; }));
+// A gathering's columns fit an entry; its keys, on both sides, are no longer than the arrays.
+static_assert(std::ranges::all_of(kSumGatherings, [](const SumGathering& g) {
+  return g.columnCount <= SumRules::kMaxColumns && g.keyCount <= g.key.size() &&
+         g.firstColumn + g.columnCount <= std::size(kSumColumns);
+}));
+static_assert(std::ranges::all_of(kSumGathered, [](const SumGathered& t) {
+  return t.gathering < std::size(kSumGatherings) && t.column < kSumGatherings[t.gathering].columnCount &&
+         t.keyCount == kSumGatherings[t.gathering].keyCount;
+}));
 
 // A field of a record's current form.
 constexpr const Field& fieldOf(std::int16_t record, std::size_t position) {
@@ -79,6 +102,12 @@ constexpr const Field& fieldOf(std::int16_t record, std::size_t position) {
 static_assert(std::ranges::all_of(kSumTerms, [](const SumTerm& t) {
   return t.record < 0 || t.count || fieldOf(t.record, t.field).type == 'N';
 }));
+static_assert([] {
+  for (const SumGathering& g : kSumGatherings)
+    for (std::size_t c = g.firstColumn; g.record >= 0 && c < g.firstColumn + g.columnCount; ++c)
+      if (!kSumColumns[c].count && fieldOf(g.record, kSumColumns[c].field).type != 'N') return false;
+  return true;
+}());
 static_assert([] {
   for (const SumRule& r : kSumRules) {
     if (r.relation != Relation::NotEqual && fieldOf(r.record, r.field).type != 'N') return false;
@@ -130,6 +159,17 @@ struct Amount {
 // empty is 0. None when it is not such a number, has more decimals than that (but zeros), or does
 // not fit.
 std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) {
+  // The common case first: a few digits, at most `decimals` after the comma, nothing that overflows.
+  if (v.size() + decimals <= 18) {
+    std::int64_t n = 0;
+    std::size_t i = 0;
+    for (; i < v.size() && isDigit(v[i]); ++i) n = n * 10 + (v[i] - '0');
+    std::size_t after = 0;
+    if (i < v.size() && v[i] == ',') {
+      for (++i; i < v.size() && isDigit(v[i]) && after < decimals; ++i, ++after) n = n * 10 + (v[i] - '0');
+    }
+    if (i == v.size()) return n * kPowersOfTen[decimals - after];
+  }
   std::int64_t n = 0;
   std::size_t after = 0;  // decimals read
   bool comma = false;
@@ -235,6 +275,24 @@ std::optional<Amount> amountAt(const Line& line, std::int16_t record, std::size_
   return Amount{*n, kPowersOfTen[decimals]};
 }
 
+// The decimals of each gathered column's field (0 for a count).
+constexpr auto kColumnDecimals = [] {
+  std::array<std::uint8_t, std::size(kSumColumns)> decimals{};
+  for (const SumGathering& g : kSumGatherings)
+    for (std::size_t c = g.firstColumn; g.record >= 0 && c < g.firstColumn + g.columnCount; ++c)
+      decimals[c] = kSumColumns[c].count ? 0 : fieldOf(g.record, kSumColumns[c].field).decimals;
+  return decimals;
+}();
+
+// A gathered sum as an amount: scaled by its field's decimals, a count by none.
+std::optional<Amount> gatheredAmount(const SumStep& step, std::optional<std::int64_t> sum) {
+  if (!sum) return std::nullopt;
+  const SumGathered& term = kSumGathered[step.term];
+  const SumGathering& gathering = kSumGatherings[term.gathering];
+  const SumColumn& column = kSumColumns[gathering.firstColumn + term.column];
+  return Amount{*sum, column.count ? 1 : kPowersOfTen[kColumnDecimals[gathering.firstColumn + term.column]]};
+}
+
 // The value of a rule's expression; `operand` gives the value that a Field, Sum or Count step pushes.
 // None when a value is missing or refused, a division is by zero, or a step overflows.
 template <class Operand>
@@ -247,7 +305,8 @@ std::optional<Amount> evaluate(const SumRule& rule, Operand&& operand) {
       case SumOp::Constant: stack[top++] = {step.constant, kPowersOfTen[step.decimals]}; continue;
       case SumOp::Field:
       case SumOp::Sum:
-      case SumOp::Count: {
+      case SumOp::Count:
+      case SumOp::Gathered: {
         const std::optional<Amount> v = operand(step);
         if (!v) return std::nullopt;
         stack[top++] = *v;
@@ -336,6 +395,19 @@ void SumRules::start(std::uint8_t version) {
   openCount_ = 0;
   openAt_.fill(0);
   kept_.assign(kRecordCount, KeptLine{});
+  lines_ = 0;
+  lastLine_.assign(kRecordCount, 0);
+  gathered_.assign(std::size(kSumGatherings), Gathered{});
+}
+
+std::string_view SumRules::read(std::int16_t record, std::size_t field, const Line& line, bool& present) const {
+  if (record < 0) {
+    present = true;
+    return valueAt(line, field);
+  }
+  const KeptLine& kept = kept_[static_cast<std::size_t>(record)];
+  present = kept.present;
+  return kept.value(field);
 }
 
 bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, const std::uint64_t* children) const {
@@ -346,24 +418,172 @@ bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, 
       continue;
     }
     if (children) continue;  // the line's own values were judged at its call
-    std::string_view v;
-    if (test.record < 0) {
-      v = valueAt(line, test.field);
-    } else {
-      // A record absent from the file fails every test.
-      const KeptLine& kept = kept_[static_cast<std::size_t>(test.record)];
-      if (!kept.present) return false;
-      v = kept.value(test.field);
+    if (test.op == SumTestOp::AncestorHas || test.op == SumTestOp::AncestorHasNot) {
+      // A child of the ancestor's current line came after it.
+      const bool has =
+          lastLine_[static_cast<std::size_t>(test.other)] > lastLine_[static_cast<std::size_t>(test.record)];
+      if (has != (test.op == SumTestOp::AncestorHas)) return false;
+      continue;
     }
+    // A record absent from the file fails every test.
+    bool present;
+    const std::string_view v = read(test.record, test.field, line, present);
+    if (!present) return false;
     bool ok;
     switch (test.op) {
       case SumTestOp::Equal: ok = valueLists().oneOf(v, t); break;
       case SumTestOp::NotEqual: ok = !valueLists().oneOf(v, t); break;
-      default: ok = expressions().matches(v, static_cast<std::size_t>(test.expression));
+      case SumTestOp::Matches: ok = expressions().matches(v, static_cast<std::size_t>(test.expression)); break;
+      default: {  // Compare
+        const std::string_view w = read(test.other, test.otherField, line, present);
+        if (!present || v.empty() || w.empty()) return false;
+        int order;  // the sign of v - w
+        if (test.dates) {
+          const std::optional<std::uint32_t> x = dateOf(v), y = dateOf(w);
+          if (!x || !y) return false;
+          order = (*x > *y) - (*x < *y);
+        } else {
+          order = v.compare(w);
+        }
+        switch (test.relation) {
+          case Relation::Equal: ok = order == 0; break;
+          case Relation::NotEqual: ok = order != 0; break;
+          case Relation::Less: ok = order < 0; break;
+          case Relation::LessOrEqual: ok = order <= 0; break;
+          case Relation::Greater: ok = order > 0; break;
+          default: ok = order >= 0;
+        }
+      }
     }
     if (!ok) return false;
   }
   return true;
+}
+
+// A value of a key as it is compared: a number without its leading zeros and the trailing zeros of
+// its fraction ("18,50" as "18,5", "060" as "60"), anything else as written; each value ends in a
+// separator.
+void appendKey(std::string& key, std::string_view v, bool number) {
+  const std::size_t comma = v.find(',');
+  std::string_view whole = v.substr(0, comma);
+  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : v.substr(comma + 1);
+  if (number && !whole.empty() && allDigits(whole) && allDigits(fraction)) {
+    while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+    while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+    key.append(whole);
+    if (!fraction.empty()) key.append(1, ',').append(fraction);
+  } else {
+    key.append(v);
+  }
+  key.push_back('\x1f');
+}
+
+bool SumRules::keyOf(const Line& line, const std::uint8_t* fields, const SumGathering& gathering) const {
+  key_.clear();
+  for (std::size_t k = 0; k < gathering.keyCount; ++k) {
+    if (refused(line, fields[k])) return false;
+    appendKey(key_, valueAt(line, fields[k]), fieldOf(gathering.record, gathering.key[k]).type == 'N');
+  }
+  return true;
+}
+
+void SumRules::gather(std::size_t record, const Line& line, bool judged) {
+  const RecordSums& s = kSumsOf[record];
+  for (std::size_t g = s.firstGathering; g < s.firstGathering + s.gatheringCount; ++g) {
+    const SumGathering& gathering = kSumGatherings[g];
+    Gathered& sums = gathered_[g];
+    const std::uint64_t under = scopeLine(gathering.scope);
+    if (sums.scopeLine != under) {  // a new line of the scope: its sums start from nothing
+      sums.scopeLine = under;
+      sums.broken = false;
+      sums.used = sums.last = 0;
+      sums.rawKnown = false;
+      sums.byKey.clear();
+    }
+    if (sums.broken) continue;
+    // A line of another form has its fields elsewhere: nothing gathered is known.
+    if (!judged) {
+      sums.broken = true;
+      continue;
+    }
+    if (gathering.testCount && !holds(gathering.firstTest, gathering.testCount, line, nullptr)) continue;
+    // The key fields written as the last line's: its entry again, the key not formed.
+    bool same = sums.rawKnown;
+    for (std::size_t k = 0; same && k < gathering.keyCount; ++k)
+      same = !refused(line, gathering.key[k]) && valueAt(line, gathering.key[k]) == sums.lastRaw[k];
+    std::size_t at = sums.last;
+    if (!same) {
+      if (!keyOf(line, gathering.key.data(), gathering)) {
+        sums.broken = true;
+        continue;
+      }
+      for (std::size_t k = 0; k < gathering.keyCount; ++k) sums.lastRaw[k] = valueAt(line, gathering.key[k]);
+      sums.rawKnown = true;
+    }
+    // Its entry: the last one found, else by key.
+    if (!same && (at >= sums.used || sums.entries[at].key != key_)) {
+      if (sums.byKey.empty()) {
+        at = 0;
+        while (at < sums.used && sums.entries[at].key != key_) ++at;
+      } else {
+        const auto found = sums.byKey.find(std::string_view(key_));
+        at = found == sums.byKey.end() ? sums.used : found->second;
+      }
+      if (at == sums.used) {
+        if (sums.used == sums.entries.size()) sums.entries.emplace_back();
+        Entry& fresh = sums.entries[sums.used++];
+        fresh.key = key_;
+        fresh.unknown = 0;
+        fresh.sums.fill(0);
+        // Past a few keys (participants, services), a look-up by key.
+        constexpr std::size_t kLinear = 8;
+        if (sums.used > kLinear) {
+          if (sums.byKey.empty())
+            for (std::size_t e = 0; e < sums.used; ++e) sums.byKey.emplace(sums.entries[e].key, e);
+          else
+            sums.byKey.emplace(key_, at);
+        }
+      }
+      sums.last = at;
+    }
+    Entry& entry = sums.entries[at];
+    for (std::size_t c = 0; c < gathering.columnCount; ++c) {
+      const SumColumn& column = kSumColumns[gathering.firstColumn + c];
+      const std::uint64_t bit = std::uint64_t{1} << c;
+      if (column.count) {
+        ++entry.sums[c];
+        continue;
+      }
+      if (entry.unknown & bit) continue;
+      const std::string_view v = valueAt(line, column.field);
+      if (v.empty()) continue;  // counts 0
+      const std::optional<std::int64_t> n =
+          refused(line, column.field) ? std::nullopt : scaled(v, kColumnDecimals[gathering.firstColumn + c]);
+      if (!n || __builtin_add_overflow(entry.sums[c], *n, &entry.sums[c])) entry.unknown |= bit;
+    }
+  }
+}
+
+std::optional<std::int64_t> SumRules::gatheredSum(const SumGathered& term, const Line* line) const {
+  const SumGathering& gathering = kSumGatherings[term.gathering];
+  const Gathered& sums = gathered_[term.gathering];
+  if (sums.scopeLine != scopeLine(gathering.scope) || sums.used == 0) return 0;  // no line gathered
+  if (sums.broken) return std::nullopt;
+  std::size_t at = 0;
+  if (gathering.keyCount) {
+    if (!line || !keyOf(*line, term.key.data(), gathering)) return std::nullopt;
+    if (!sums.byKey.empty()) {
+      const auto found = sums.byKey.find(std::string_view(key_));
+      if (found == sums.byKey.end()) return 0;
+      at = found->second;
+    } else {
+      while (at < sums.used && sums.entries[at].key != key_) ++at;
+      if (at == sums.used) return 0;
+    }
+  }
+  const Entry& entry = sums.entries[at];
+  if ((entry.unknown >> term.column) & 1) return std::nullopt;
+  return entry.sums[term.column];
 }
 
 void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<SumBreach>& out) const {
@@ -378,8 +598,10 @@ void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<Su
   }
   const std::size_t decimals = fieldOf(rule.record, rule.field).decimals;
   const std::optional<std::int64_t> field = scaled(checked, decimals);
-  const std::optional<Amount> value =
-      evaluate(rule, [&](const SumStep& step) { return amountAt(line, rule.record, step.field); });
+  const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
+    if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], &line));
+    return amountAt(line, rule.record, step.field);
+  });
   if (!field || !value) return;
   if (agrees(rule, *field, decimals, *value) == false)
     out.push_back({&rule, std::string(checked), shown(rule, decimals, *value)});
@@ -477,6 +699,7 @@ void SumRules::close(std::size_t level, std::vector<SumBreach>& out) {
       const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
         if (step.op == SumOp::Field)
           return Amount{open.slots[step.slot], kPowersOfTen[fieldOf(rule.record, step.field).decimals]};
+        if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], nullptr));
         const SumTerm& term = kSumTerms[step.term];
         if (term.count) return Amount{open.slots[term.slot], 1};
         return Amount{open.slots[term.slot], kPowersOfTen[fieldOf(term.record, term.field).decimals]};
@@ -493,6 +716,7 @@ void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::
                       std::vector<SumBreach>& out) {
   const RecordSums& s = kSumsOf[record];
   if (openCount_ > 0 && open_[openCount_ - 1].level >= s.level) close(s.level, out);
+  lastLine_[record] = ++lines_;
   if (!s.any || !placed) return;
   const Line& line = *placed;
   if (s.kept && judged) {
@@ -503,6 +727,7 @@ void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::
     std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
   }
   if (s.termCount && openCount_ > 0) feed(record, line, judged);
+  if (s.gatheringCount) gather(record, line, judged);
   if (s.hasBit)
     for (std::size_t i = 0; i < openCount_; ++i) open_[i].children |= s.hasBit;
   if (!judged || !s.ruleCount) return;

@@ -8,7 +8,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "layout.h"
@@ -23,8 +26,10 @@ enum class Relation : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater
 
 // Equal, NotEqual: the value is (is not) one of the '|'-separated values, numbers by value;
 // Matches: the whole value matches an extended regular expression; Has, HasNot: the line has (has
-// no) child of the record of `hasBit`.
-enum class SumTestOp : std::uint8_t { Equal, NotEqual, Matches, Has, HasNot };
+// no) child of the record of `hasBit`; AncestorHas, AncestorHasNot: the line of `record` above the
+// line has (has no) child of record `other` so far; Compare: the field stands in `relation` to the
+// field `otherField` of `other` (dates in time, else as text; an empty one fails).
+enum class SumTestOp : std::uint8_t { Equal, NotEqual, Matches, Has, HasNot, AncestorHas, AncestorHasNot, Compare };
 
 struct SumTest {
   SumTestOp op;
@@ -33,6 +38,10 @@ struct SumTest {
   std::int8_t hasBit;       // Has, HasNot: in kSumHasRecords
   std::int16_t expression;  // Matches: in kSumExpressions
   const char* values;
+  std::int16_t other;  // AncestorHas: the child record; Compare: whose field, as `record`
+  std::uint8_t otherField;
+  Relation relation;  // Compare
+  bool dates;         // Compare: two dates (ddmmyyyy)
 };
 
 // One sum or count of the lines of a record under the checked line, where its tests hold.
@@ -46,14 +55,40 @@ struct SumTerm {
   std::uint8_t slot;   // of the checked line's values that wait
 };
 
+// The lines of one record written before the checked line, summed as they come: under the current
+// line of record `scope` (-1: in the whole file), where its tests hold, apart by the values of its
+// `key` fields; one column per field summed (or the lines counted).
+struct SumGathering {
+  std::int16_t record;
+  std::int16_t scope;
+  std::uint16_t firstTest;
+  std::uint8_t testCount;
+  std::uint8_t keyCount;
+  std::array<std::uint8_t, 4> key;
+  std::uint16_t firstColumn;  // in kSumColumns
+  std::uint8_t columnCount;
+};
+struct SumColumn {
+  std::uint8_t field;
+  bool count;
+};
+// A term of an expression that reads a gathering's column: for the key, the checked line's fields
+// of the same names as the gathering's key.
+struct SumGathered {
+  std::uint16_t gathering;
+  std::uint8_t column;
+  std::uint8_t keyCount;
+  std::array<std::uint8_t, 4> key;
+};
+
 // The expression as steps of a stack: Field, Constant, Sum and Count push a value; the others
-// take their operands from the top.
-enum class SumOp : std::uint8_t { Field, Constant, Sum, Count, Add, Subtract, Multiply, Divide, Max0, Min };
+// take their operands from the top. Gathered pushes a sum of lines written before the checked line.
+enum class SumOp : std::uint8_t { Field, Constant, Sum, Count, Gathered, Add, Subtract, Multiply, Divide, Max0, Min };
 
 struct SumStep {
   SumOp op;
   std::uint8_t field;  // Field: of the checked line
-  std::uint16_t term;  // Sum, Count: in kSumTerms
+  std::uint16_t term;  // Sum, Count: in kSumTerms; Gathered: in kSumGathered
   std::uint8_t slot;   // Field of a rule judged at the close: where the call kept its value
   std::int64_t constant;
   std::uint8_t decimals;  // of the constant
@@ -98,7 +133,9 @@ class SumRules {
  public:
   // The values of one open line that its rules read: its own fields and the sums, as decimal
   // integers scaled by their fields' decimals.
-  static constexpr std::size_t kMaxSlots = 32;
+  static constexpr std::size_t kMaxSlots = 64;
+  // The fields one gathering sums.
+  static constexpr std::size_t kMaxColumns = 16;
   // Records nest fewer levels than this.
   static constexpr std::size_t kLevels = 16;
 
@@ -123,6 +160,29 @@ class SumRules {
     std::array<std::int64_t, kMaxSlots> slots;
   };
 
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>{}(v); }
+  };
+  // The sums of one gathering under the current line of its scope: one entry per key.
+  struct Entry {
+    std::string key;
+    std::uint64_t unknown = 0;  // the columns that cannot be known (a value refused, a sum too large)
+    std::array<std::int64_t, kMaxColumns> sums{};
+  };
+  struct Gathered {
+    std::uint64_t scopeLine = ~std::uint64_t{0};  // the line of the scope they are under
+    bool broken = false;                          // a line whose key or tests could not be read: nothing is known
+    std::size_t used = 0;                         // [0, used) of entries
+    std::size_t last = 0;                         // the entry found last
+    // The key fields of the last line gathered, as written, when `rawKnown`: entry `last` is theirs.
+    bool rawKnown = false;
+    std::array<std::string, 4> lastRaw;
+    std::vector<Entry> entries;
+    // By key, once there are many entries.
+    std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> byKey;
+  };
+
   bool inVersion(const SumRule& rule) const { return version_ >= rule.fromVersion && version_ <= rule.toVersion; }
   // Whether the tests hold on the line; tests of its children (Has, HasNot) against `children`, or
   // taken as holding without them.
@@ -131,12 +191,28 @@ class SumRules {
   void openLine(std::size_t record, const Line& line, std::uint64_t lineNumber);
   void feed(std::size_t record, const Line& line, bool judged);
   void close(std::size_t level, std::vector<SumBreach>& out);
+  // The value a test reads: of the line itself, or of the last line of `record`.
+  std::string_view read(std::int16_t record, std::size_t field, const Line& line, bool& present) const;
+  // The line that bounds a gathering's sums now: the current line of its scope, or 0.
+  std::uint64_t scopeLine(std::int16_t scope) const {
+    return scope < 0 ? 0 : lastLine_[static_cast<std::size_t>(scope)];
+  }
+  // The key of a line: its key fields' values, numbers by value; false when one was refused.
+  bool keyOf(const Line& line, const std::uint8_t* fields, const SumGathering& gathering) const;
+  void gather(std::size_t record, const Line& line, bool judged);
+  // The sum of a gathered term for the checked line (its key read from `line`, or none); none when
+  // it is not known.
+  std::optional<std::int64_t> gatheredSum(const SumGathered& term, const Line* line) const;
 
   std::uint8_t version_ = 0;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children, outermost first
   std::size_t openCount_ = 0;
   std::array<std::uint8_t, kLevels> openAt_{};  // by level: 1 + the place in open_ of the open line there, or 0
   std::vector<KeptLine> kept_;                  // by record
+  std::uint64_t lines_ = 0;                     // the lines seen
+  std::vector<std::uint64_t> lastLine_;         // by record: the place of its last line among them, 0 for none
+  std::vector<Gathered> gathered_;              // by gathering
+  mutable std::string key_;                     // the key being read
 };
 
 }  // namespace escrivania

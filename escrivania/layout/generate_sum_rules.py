@@ -4,10 +4,13 @@ and the layout's records and fields.
 
 Usage: generate_sum_rules.py --registers R --fields F --history H --rules C --output OUT
 
-Applied: a field against an expression of fields of its own line (scope empty, judged at the call), and a
+Applied: a field against an expression of fields of its own line (scope empty, judged at the call), a
 field against sums or counts of the lines under it (scope children, judged when its children are known),
-with conditions on the line, on the summed lines, on their ancestors and 0000, and `has:` on the line's
-children. Fields are named as in the record's current form; the generator turns names into positions
+and against sums of lines written before it (scopes siblings, period and file: gathered as the lines come,
+apart by the values of match=), with conditions on the line, on the summed lines, on their ancestors and
+0000, fields compared with fields (dates in time), `has:` on the line's children and `REC.has:` on an
+ancestor's. A row of scope period is judged when its period record (E100, E500, 1910...) covers the
+file's whole period: every document of the file is then one of its period. Fields are named as in the record's current form; the generator turns names into positions
 (after REG), expressions into steps for a stack (postfix) and conditions into tests, and stops the build
 on anything it cannot read. A row in a scope or notation the library does not apply yet is left out, with
 its reason, in a comment at the head of the output (and counted on the standard output): a row is never
@@ -28,20 +31,20 @@ TOKEN = re.compile(r"\s*(?:(?P<func>max0|min|sum|count|one|all)\(|(?P<ref>(?:[0-
                    r"(?P<num>\d+(?:\.\d+)?)(?![0-9A-Za-z_.])|(?P<op>[-+*/(),]))")
 # Why a row waits for a later part of the library, by what it reads.
 LATER = {
-    "siblings": "escopo siblings (linhas sob o mesmo pai): depois",
-    "period": "escopo period (documentos do período de apuração): depois",
-    "file": "escopo file (linhas do arquivo inteiro): depois",
     "block": "julgada no fechamento do bloco: depois",
     "ref": "termo de outro registro na expressão (ancestral, 0000 ou registro único): depois",
     "one": "one(...): depois",
     "all": "all(...): depois",
     "product": "soma de produtos (REC.F1*F2): depois",
-    "match": "match= (linhas com os mesmos valores): depois",
     "uf": "uf@ (UF do documento ou do ajuste): depois",
-    "ancestor_has": "REC.has: (filho de um ancestral): depois",
-    "date": "datas comparadas na condição: depois",
     "text": "!= sobre uma expressão (só campo contra campo): depois",
 }
+# The records whose DT_INI..DT_FIN is the period of the lines under them: a row of scope period is
+# judged when its period record covers the file's whole period, where every document of the file
+# is one of its period (the file's extemporaneous documents included, which go to the first).
+PERIOD_RECORDS = ("E100", "E200", "E300", "E500", "1910")
+MAX_KEYS = 4
+MAX_COLUMNS = 16
 # Rows that validated files of real companies break by small differences of rounding or measure: left
 # out until the catalogue says how far they hold (a tolerance, a period), rather than refuse such files.
 HELD = {
@@ -57,7 +60,7 @@ HELD = {
 }
 HELD_GROUP = "contrariada por arquivo real (diferença de arredondamento ou de medida)"
 MAX_RULES_PER_RECORD = 64
-MAX_SLOTS = 32
+MAX_SLOTS = 64
 
 
 class Skip(Exception):
@@ -119,22 +122,45 @@ def main():
             out.append(reg)
         return out
 
-    tests = []  # (op, record, field, has bit, values, regex)
+    # A test: (op, record, field, has bit, values, regex, other record, other field, relation, dates)
+    tests = []
     regexes = []
     has_bits = []  # the records that has: tests name, by bit
 
-    def conditions(reg, text, what, on_checked_line):
-        """The tests of a condition read on a line of `reg` (its fields, its ancestors', 0000's), added to
-        `tests`: (first, count). `on_checked_line`: the condition of the checked line, which may test its
-        children (has:), decided when they are known."""
+    def reader(reg, owner, what):
+        """The record a test of a line of `reg` reads `owner` on: -1 the line itself, else the ancestor or 0000."""
+        if owner is None or owner == reg:
+            return -1
+        if owner not in index:
+            fail(f"{what}: unknown record {owner}")
+        if owner != "0000" and owner not in ancestors(reg):
+            fail(f"{what}: {owner} is neither an ancestor of {reg} nor 0000")
+        return index[owner]
+
+    def conditions(reg, text, what, on_checked_line, keys=None):
+        """The tests of a condition read on a line of `reg` (its fields, its ancestors', 0000's). `on_checked_line`:
+        the condition of the checked line, which may test its children (has:), decided when they are known.
+        `keys`, for the lines a sum gathers: where the names of match= go."""
         made = []
         for term in split_terms(text):
             if term.startswith("match="):
-                raise Skip(LATER["match"])
+                if keys is None:
+                    fail(f"{what}: match= outside a sum")
+                keys.extend(term[len("match="):].split())
+                continue
             if re.fullmatch(r"!?uf@.*", term):
                 raise Skip(LATER["uf"])
-            if re.fullmatch(r"\w{4}\.!?has:\w{4}", term):
-                raise Skip(LATER["ancestor_has"])
+            m = re.fullmatch(r"(\w{4})\.(!?)has:(\w{4})", term)
+            if m:
+                owner, child = m.group(1), m.group(3)
+                if owner not in index or child not in index or owner not in ancestors(child):
+                    fail(f"{what}: {child} is not under {owner}")
+                if owner != reg and owner not in ancestors(reg):
+                    fail(f"{what}: {owner} is not an ancestor of {reg}")
+                # Known when the line is written: the ancestor's children before it are all there is.
+                made.append(("AncestorHasNot" if m.group(2) else "AncestorHas", index[owner], 0, -1, "", -1,
+                             index[child], 0, "Equal", False))
+                continue
             m = re.fullmatch(r"(!?)has:(\w{4})", term)
             if m:
                 child = m.group(2)
@@ -144,21 +170,25 @@ def main():
                     fail(f"{what}: has: inside a sum ({term})")
                 if child not in has_bits:
                     has_bits.append(child)
-                made.append(("HasNot" if m.group(1) else "Has", -1, 0, has_bits.index(child), "", -1))
+                made.append(("HasNot" if m.group(1) else "Has", -1, 0, has_bits.index(child), "", -1, -1, 0, "Equal",
+                             False))
                 continue
-            if re.fullmatch(r"(?:\w{4}\.)?\w+(<|>=)\w{4}\.\w+", term):
-                raise Skip(LATER["date"])
+            m = re.fullmatch(r"(?:(\w{4})\.)?(\w+)(<=|>=|!=|<|>|=)(\w{4})\.(\w+)", term)
+            if m:
+                # A field against another: dates in time, anything else as text.
+                left, right = m.group(1) or reg, m.group(4)
+                first_record, other_record = reader(reg, left, what), reader(reg, right, what)
+                dates = m.group(2).startswith("DT_") and m.group(5).startswith("DT_")
+                if m.group(3) not in ("=", "!=") and not dates:
+                    fail(f"{what}: {m.group(3)} between fields that are not dates ({term})")
+                made.append(("Compare", first_record, position(left, m.group(2), what), -1, "", -1, other_record,
+                             position(right, m.group(5), what), RELATIONS[m.group(3)], dates))
+                continue
             m = re.fullmatch(r"(?:(\w{4})\.)?(\w+)(!=|=|~)(.*)", term)
             if not m:
                 fail(f"{what}: bad condition {term!r}")
             owner = m.group(1) or reg
-            record = -1
-            if m.group(1):
-                if owner not in index:
-                    fail(f"{what}: unknown record {owner}")
-                if owner != "0000" and owner not in ancestors(reg):
-                    fail(f"{what}: {owner} is neither an ancestor of {reg} nor 0000")
-                record = index[owner]
+            record = reader(reg, m.group(1), what)
             field = position(owner, m.group(2), what)
             op = {"=": "Equal", "!=": "NotEqual", "~": "Matches"}[m.group(3)]
             values = m.group(4)
@@ -173,12 +203,19 @@ def main():
                 regex = regexes.index(values)
             elif not re.fullmatch(r"[\w|\-]*", values):
                 fail(f"{what}: bad values {values!r}")
-            made.append((op, record, field, -1, values, regex))
+            made.append((op, record, field, -1, values, regex, -1, 0, "Equal", False))
+        return made
+
+    def add_tests(made):
         first = len(tests)
         tests.extend(made)
         return first, len(made)
 
+
     terms = []  # (record, field, count, first test, test count, rule, slot)
+    # Sums of lines written before the checked one: (record, scope record or -1, tests, key fields of the
+    # summed line, key fields of the checked line, field, count).
+    gathered = []
     steps = []  # (op, field, term, slot, constant, decimals)
 
     class Expression:
@@ -284,8 +321,6 @@ def main():
                 self.bad("unexpected token")
 
         def lines(self, func, arg):
-            if self.scope != "children":
-                raise Skip(LATER.get(self.scope, f"{func}() sem escopo"))
             head, cond = arg, ""
             if arg.endswith("]"):
                 at = arg.index("[")
@@ -297,15 +332,44 @@ def main():
             if not m:
                 self.bad(f"bad {func}({arg})")
             summed = m.group(1)
-            if summed not in index or self.reg not in ancestors(summed):
-                fail(f"{self.what}: {summed} is not under {self.reg}")
+            if summed not in index:
+                fail(f"{self.what}: unknown record {summed}")
             if func == "sum" and m.group(3):
                 raise Skip(LATER["product"])
             field = position(summed, m.group(2), self.what) if func == "sum" else 0
-            first, count = conditions(summed, cond, self.what, False)
-            terms.append((index[summed], field, func == "count", first, count, self.rule, self.slot()))
-            self.reads_lines = True
-            self.made.append(("Count" if func == "count" else "Sum", 0, len(terms) - 1, 0, 0, 0))
+            under = self.reg in ancestors(summed)
+            if self.scope == "children" or (self.scope == "period" and under):
+                # The lines under the checked line: summed as they come, judged when they are all known.
+                if not under:
+                    fail(f"{self.what}: {summed} is not under {self.reg}")
+                first, count = add_tests(conditions(summed, cond, self.what, False))
+                terms.append((index[summed], field, func == "count", first, count, self.rule, self.slot()))
+                self.reads_lines = True
+                self.made.append(("Count" if func == "count" else "Sum", 0, len(terms) - 1, 0, 0, 0))
+                return
+            # Lines written before the checked one, gathered as they come: under its parent's line
+            # (siblings) or in the whole file (period, file).
+            if self.scope == "siblings":
+                scope = parent_of[self.reg]
+                if under or summed == self.reg or scope not in ancestors(summed):
+                    fail(f"{self.what}: {summed} is not under {scope}, beside {self.reg}")
+                scope = index[scope]
+            elif self.scope in ("period", "file"):
+                scope = -1
+            else:
+                fail(f"{self.what}: {func}() without a scope")
+            keys = []
+            made = conditions(summed, cond, self.what, False, keys)
+            if len(keys) > MAX_KEYS:
+                fail(f"{self.what}: more than {MAX_KEYS} fields in match=")
+            key_summed = tuple(position(summed, k, self.what) for k in keys)
+            key_checked = tuple(position(self.reg, k, self.what) for k in keys)
+            if keys and self.slots is not None:
+                fail(f"{self.what}: match= in a row judged at the close")
+            # Read when the row is judged: a row judged at the close (E110 with its E111) gathers lines
+            # of earlier blocks, which are the same at its close as at its call; no key can be read then.
+            gathered.append((index[summed], scope, tuple(made), key_summed, key_checked, field, func == "count"))
+            self.made.append(("Gathered", 0, len(gathered) - 1, 0, 0, 0))
 
     rows = read_csv(a.rules)
     seen = set()
@@ -332,19 +396,24 @@ def main():
         if r["versions"] and (not dash or not all(re.fullmatch(r"\d{3}", v) for v in (lo, hi) if v)):
             fail(f"{what}: versions {r['versions']!r}")
         field = position(reg, r["field"], what)
-        mark = (len(tests), len(regexes), len(has_bits), len(terms), len(steps))
+        mark = (len(tests), len(regexes), len(has_bits), len(terms), len(steps), len(gathered))
         try:
             if r["id"] in HELD:
                 raise Skip(HELD[r["id"]], HELD_GROUP)
             scope, when = r["scope"], r["when"]
-            if scope not in ("", "children"):
-                raise Skip(LATER[scope] if scope in LATER else f"escopo {scope}")
+            if scope not in ("", "children", "siblings", "period", "file"):
+                fail(f"{what}: scope {scope!r}")
             if when == "block" or when == "end":
                 raise Skip(LATER["block"] if when == "block" else "julgada no fim do arquivo: depois")
             close = when == "close"
-            if close != (scope == "children"):
-                fail(f"{what}: scope {scope!r} judged at {when!r}")
-            first_test, test_count = conditions(reg, r["condition"], what, True)
+            condition = r["condition"]
+            if scope == "period":
+                period = next((p for p in ancestors(reg) if p in PERIOD_RECORDS), None)
+                if period is None:
+                    fail(f"{what}: {reg} is under no period record")
+                condition = " & ".join(t for t in (condition, f"{period}.DT_INI=0000.DT_INI",
+                                                   f"{period}.DT_FIN=0000.DT_FIN") if t)
+            first_test, test_count = add_tests(conditions(reg, condition, what, True))
             if not close and any(tests[t][0] in ("Has", "HasNot") for t in range(first_test, first_test + test_count)):
                 fail(f"{what}: has: in a row judged at the call")
             slots = [slots_of[reg] + 1] if close else None  # slot 0 of the row: its checked field
@@ -353,14 +422,13 @@ def main():
             e.expression()
             if not e.at_end():
                 e.bad("text after the expression")
-            if close and not e.reads_lines:
-                fail(f"{what}: judged at the close and sums nothing")
-            if not close and e.reads_lines:
-                fail(f"{what}: sums lines at the call")
+            if close != e.reads_lines:
+                fail(f"{what}: judged at {when!r} but {'sums no' if close else 'sums its own'} children")
             if r["relation"] == "!=" and (len(e.made) != 1 or e.made[0][0] != "Field"):
                 raise Skip(LATER["text"])
         except Skip as why:
             del tests[mark[0]:], regexes[mark[1]:], has_bits[mark[2]:], terms[mark[3]:], steps[mark[4]:]
+            del gathered[mark[5]:]
             skipped.append((r["id"], str(why), why.group))
             continue
         if close:
@@ -380,7 +448,7 @@ def main():
     if len(has_bits) > 64:
         fail("more than 64 records tested by has:")
     if any(n > MAX_SLOTS for n in slots_of.values()):
-        fail(f"a record's open rules take more than {MAX_SLOTS} values")
+        fail(f"a record's open rules take more than {MAX_SLOTS} values: {dict((k, n) for k, n in slots_of.items() if n > MAX_SLOTS)}")
     per_record = collections.Counter(r["record"] for r in rules)
     if any(n > MAX_RULES_PER_RECORD for n in per_record.values()):
         fail(f"more than {MAX_RULES_PER_RECORD} rules of one record")
@@ -393,8 +461,32 @@ def main():
     term_order = sorted(range(len(terms)), key=lambda i: (terms[i][0], i))
     term_where = {old: new for new, old in enumerate(term_order)}
     terms = [terms[i] for i in term_order]
-    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else 0, slot, const, dec)
+    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op == "Gathered" else 0, slot, const, dec)
              for op, fld, t, slot, const, dec in steps]
+    # The sums of earlier lines: one gathering per summed record, scope, tests and key, whose columns are
+    # the fields summed (or the count), so that a line is looked at once for all the rows that sum it
+    # alike; gatherings by the summed record, for a look-up by the line's record.
+    found = {}
+    gatherings = []  # [record, scope, tests, key, columns]
+    for rec, scope, made, key, _, fld, cnt in gathered:
+        g = found.setdefault((rec, scope, made, key), len(gatherings))
+        if g == len(gatherings):
+            gatherings.append([rec, scope, made, key, []])
+        if (fld, cnt) not in gatherings[g][4]:
+            gatherings[g][4].append((fld, cnt))
+    g_order = sorted(range(len(gatherings)), key=lambda i: (gatherings[i][0], i))
+    g_where = {old: new for new, old in enumerate(g_order)}
+    gathered = [(g_where[found[(rec, scope, made, key)]], gatherings[found[(rec, scope, made, key)]][4].index((fld, cnt)),
+                 checked) for rec, scope, made, key, checked, fld, cnt in gathered]
+    gatherings = [gatherings[i] for i in g_order]
+    columns = []
+    for g in gatherings:
+        if len(g[4]) > MAX_COLUMNS:
+            fail(f"a gathering of {registers[g[0]]} sums more than {MAX_COLUMNS} fields")
+        first_test, test_count = add_tests(list(g[2]))
+        g[2] = (first_test, test_count)
+        g.append(len(columns))
+        columns.extend(g[4])
 
     def b(x):
         return "true" if x else "false"
@@ -412,8 +504,10 @@ def main():
             w(f"//   {rule_id}: {why}\n")
         w("#pragma once\n\n// clang-format off\n")
         w("inline constexpr SumTest kSumTests[] = {\n")
-        for op, rec, fld, bit, values, regex in tests or [("Equal", -1, 0, -1, "", -1)]:
-            w(f"  {{SumTestOp::{op}, {rec}, {fld}, {bit}, {regex}, {cstr(values)}}},\n")
+        for op, rec, fld, bit, values, regex, other, other_fld, rel, dates in tests or [
+                ("Equal", -1, 0, -1, "", -1, -1, 0, "Equal", False)]:
+            w(f"  {{SumTestOp::{op}, {rec}, {fld}, {bit}, {regex}, {cstr(values)}, {other}, {other_fld}, "
+              f"Relation::{rel}, {b(dates)}}},\n")
         w("};\n\ninline constexpr const char* kSumExpressions[] = {\n")
         for x in regexes or [""]:
             w(f"  {cstr(x)},\n")
@@ -423,6 +517,16 @@ def main():
         w("};\n\ninline constexpr SumTerm kSumTerms[] = {\n")
         for rec, fld, cnt, ft, tc, rule, slot in terms or [(-1, 0, False, 0, 0, 0, 0)]:
             w(f"  {{{rec}, {fld}, {b(cnt)}, {ft}, {tc}, {rule}, {slot}}},\n")
+        w("};\n\ninline constexpr SumGathering kSumGatherings[] = {\n")
+        for rec, scope, (ft, tc), key, cols, first_col in gatherings or [(-1, -1, (0, 0), (), [], 0)]:
+            w(f"  {{{rec}, {scope}, {ft}, {tc}, {len(key)}, {{{', '.join(map(str, key)) or '0'}}}, {first_col}, "
+              f"{len(cols)}}},\n")
+        w("};\n\ninline constexpr SumColumn kSumColumns[] = {\n")
+        for fld, cnt in columns or [(0, False)]:
+            w(f"  {{{fld}, {b(cnt)}}},\n")
+        w("};\n\ninline constexpr SumGathered kSumGathered[] = {\n")
+        for g, col, key in gathered or [(0, 0, ())]:
+            w(f"  {{{g}, {col}, {len(key)}, {{{', '.join(map(str, key)) or '0'}}}}},\n")
         w("};\n\ninline constexpr SumStep kSumSteps[] = {\n")
         for op, fld, t, slot, const, dec in steps:
             w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}}},\n")

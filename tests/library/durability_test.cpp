@@ -19,23 +19,28 @@ namespace {
 
 using Durability = LibraryTest;
 
-// Writes `items` C170 lines under C100 parents, each document ended by its C190, block C left open.
-void writeItems(int items, const std::function<std::int32_t(std::string_view, const Args&)>& call) {
-  // A hundred items under each document; each document its own number and key.
+// Writes `items` C170 lines (a multiple of 100) under C100 parents, each document ended by its
+// C190, block C left open; returns the ICMS of the documents, which the assessment owes.
+std::string writeItems(int items, const std::function<std::int32_t(std::string_view, const Args&)>& call) {
+  // A hundred items under each document, of a hundredth of its values each; each document its own
+  // number and key.
   Args document = validRecords().at("RegistroC100");
   Args item = validRecords().at("RegistroC170");
+  item[5] = item[11] = "1,00", item[13] = "0,18";  // VL_ITEM, VL_BC_ICMS, VL_ICMS
   const Args total = validRecords().at("RegistroC190");
+  const std::string debits = std::to_string(items / 100 * 18) + ",00";
   for (int i = 0; i < items; ++i) {
     if (i % 100 == 0) {
-      if (i > 0 && call("RegistroC190", total) != 0) return;
+      if (i > 0 && call("RegistroC190", total) != 0) return debits;
       document[6] = std::to_string(i / 100 + 1);
       document[7] = nfeKey(i / 100 + 1);
-      if (call("RegistroC100", document) != 0) return;
+      if (call("RegistroC100", document) != 0) return debits;
     }
     item[0] = std::to_string(i % 100 + 1);
-    if (call("RegistroC170", item) != 0) return;
+    if (call("RegistroC170", item) != 0) return debits;
   }
   if (items > 0) call("RegistroC190", total);
+  return debits;
 }
 
 bool contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
@@ -169,8 +174,8 @@ TEST_F(Durability, AKilledWriterNeverLeavesAnIncompleteFileUnderTheFinalName) {
       if (call(f) != 0) return false;
     if (call("RegistroB001", {"1"}) != 0 || call("RegistroB990", {}) != 0 || call("RegistroC001", {"0"}) != 0)
       return false;
-    writeItems(kItems, [&](std::string_view f, const Args& args) { return call(f, args); });
-    writeToEnd("RegistroC990");
+    const std::string debits = writeItems(kItems, [&](std::string_view f, const Args& args) { return call(f, args); });
+    writeToEnd("RegistroC990", true, debits);
     return Finaliza_SPED() == 0;
   };
   const auto runChild = [&](int run, std::chrono::microseconds killAfter) {

@@ -169,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                    insertAfter(m, "RegistroC190", sample("RegistroC100", {{8, "124"}, {9, nfeKey(124)}}));
                    insertAfter(m, "RegistroC100", sample("RegistroC170"), 1);
                    insertAfter(m, "RegistroC170", sample("RegistroC190"));
+                   owe(m, "36,00");  // both documents' ICMS
                  },
                  nullptr},
         FileCase{"the last entry's key issued by its participant in its state",
@@ -205,7 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                    insertAfter(m, "Registro0190", {"Registro0190", {"P\xC7", "Peca"}});
                    set(m, "Registro0200", 6, "Un");
                    set(m, "RegistroC170", 6, "un");
-                   insertAfter(m, "RegistroC170", sample("RegistroC170", {{2, "2"}, {6, "p\xE7"}}));
+                   // Two items of 60,00 and 40,00 that total the document.
+                   set(m, "RegistroC170", 7, "60,00");
+                   set(m, "RegistroC170", 13, "60,00");
+                   set(m, "RegistroC170", 15, "10,80");
+                   insertAfter(
+                       m, "RegistroC170",
+                       sample("RegistroC170", {{2, "2"}, {6, "p\xE7"}, {7, "40,00"}, {13, "40,00"}, {15, "7,20"}}));
                  },
                  nullptr}),
     [](const auto& info) { return testName(info.param.what); });

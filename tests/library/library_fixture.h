@@ -117,17 +117,15 @@ class LibraryTest : public ::testing::Test {
     ASSERT_EQ(call("Registro0005"), 0) << errors();
   }
   // Writes, from the record `from` on, what every file has to its end: each block opened (empty but
-  // for the E100, E110 and E116 of block E and the 1010 of block 1) and closed, then block 9; each call
-  // expected to answer 0 when `accepted`.
-  void writeToEnd(std::string_view from = "Registro0990", bool accepted = true) {
-    static const Calls kEnd = [] {
-      Calls c = {{"Registro0990", {}}, {"RegistroB001", {"1"}}, {"RegistroB990", {}}, {"RegistroC001", {"1"}}};
-      c.insert(c.end(), fromBlockCClosing().begin(), fromBlockCClosing().end());
-      return c;
-    }();
-    auto at = std::find_if(kEnd.begin(), kEnd.end(), [&](const auto& f) { return f.first == from; });
-    ASSERT_NE(at, kEnd.end()) << from;
-    for (; at != kEnd.end(); ++at) {
+  // for the assessment of block E, owing `debits`, the ICMS of the documents written, and the 1010 of
+  // block 1) and closed, then block 9; each call expected to answer 0 when `accepted`.
+  void writeToEnd(std::string_view from = "Registro0990", bool accepted = true, const std::string& debits = "0") {
+    Calls end = {{"Registro0990", {}}, {"RegistroB001", {"1"}}, {"RegistroB990", {}}, {"RegistroC001", {"1"}}};
+    const Calls tail = fromBlockCClosing(debits);
+    end.insert(end.end(), tail.begin(), tail.end());
+    auto at = std::find_if(end.begin(), end.end(), [&](const auto& f) { return f.first == from; });
+    ASSERT_NE(at, end.end()) << from;
+    for (; at != end.end(); ++at) {
       const std::int32_t answer = call(at->first, at->second);
       if (accepted) {
         EXPECT_EQ(answer, 0) << at->first << "\n" << errors();

@@ -20,7 +20,9 @@ class ReplayTest : public LibraryTest {
     EXPECT_EQ(call("RegistroB001", {"1"}), 0);
     expectWritten({"RegistroB990", "RegistroC001", "RegistroC100", "RegistroC170", "RegistroC190", "RegistroC990"});
     EXPECT_EQ(call("RegistroD001", {"1"}), 0);
-    expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE116", "RegistroE990"});
+    expectWritten({"RegistroD990", "RegistroE001", "RegistroE100"});
+    EXPECT_EQ(call("RegistroE110", assessmentOwing("18,00")), 0) << errors();  // the document's ICMS
+    expectWritten({"RegistroE116", "RegistroE990"});
     EXPECT_EQ(call("RegistroG001", {"1"}), 0);
     expectWritten({"RegistroG990", "RegistroH001", "RegistroH005", "RegistroH010", "RegistroH990"});
     writeToEnd("RegistroK001");

@@ -100,7 +100,12 @@ TEST_F(Robustness, ThreadsNeverInterleaveLines) {
       ASSERT_EQ(callWith("Registro0200", 2, "T" + std::to_string(t) + "I" + std::to_string(i)), 0) << errors();
   expectWritten({"Registro0990"});
   ASSERT_EQ(call("RegistroB001", {"1"}), 0);
-  expectWritten({"RegistroB990", "RegistroC001", "RegistroC100"});
+  expectWritten({"RegistroB990", "RegistroC001"});
+  // The document totals its 960 items of 100,00 and 18,00 of ICMS each.
+  Args document = valid("RegistroC100");
+  document[10] = document[14] = document[19] = "96000,00";  // VL_DOC, VL_MERC, VL_BC_ICMS
+  document[20] = "17280,00";                                // VL_ICMS
+  ASSERT_EQ(call("RegistroC100", document), 0) << errors();
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -124,8 +129,10 @@ TEST_F(Robustness, ThreadsNeverInterleaveLines) {
   }
   for (auto& th : threads) th.join();
   EXPECT_EQ(failures.load(), 0) << errors();
-  expectWritten({"RegistroC190"});
-  writeToEnd("RegistroC990");
+  Args total = valid("RegistroC190");
+  total[3] = total[4] = "96000,00", total[5] = "17280,00";  // VL_OPR, VL_BC_ICMS, VL_ICMS
+  EXPECT_EQ(call("RegistroC190", total), 0) << errors();
+  writeToEnd("RegistroC990", true, "17280,00");
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
 
   const std::vector<std::string> lines = splitLines(finished());

@@ -57,6 +57,11 @@ inline void insertAfter(Month& m, std::string_view after, Step s, int n = 0) {
   m.insert(m.begin() + (&at - m.data()) + 1, std::move(s));
 }
 inline void remove(Month& m, std::string_view function) { m.erase(m.begin() + (&step(m, function) - m.data())); }
+// The month's exits owe `debits` of ICMS: the assessment says so and its E116 pays it.
+inline void owe(Month& m, const std::string& debits) {
+  for (const std::size_t field : {2, 11, 13}) set(m, "RegistroE110", field, debits);  // debits, balance, to pay
+  set(m, "RegistroE116", 3, debits);
+}
 // The sample of `function` with fields changed (position, value).
 inline Step sample(const std::string& function,
                    std::initializer_list<std::pair<std::size_t, std::string>> changes = {}) {

@@ -46,6 +46,7 @@ void addDocument(Month& m, int number) {
           1);
   insertAfter(m, "RegistroC100", sample("RegistroC170"), 1);
   insertAfter(m, "RegistroC170", sample("RegistroC190"), 1);
+  owe(m, std::to_string(18 * (number - 122)) + ",00");  // 18,00 for each document, 123 the first
 }
 
 // The document split in two items of their own CFOP, each with its analytic line: 60,00 and 40,00.
@@ -59,6 +60,13 @@ void splitDocument(Month& m) {
   set(m, "RegistroC190", 6, "60,00");
   set(m, "RegistroC190", 7, "10,80");
   insertAfter(m, "RegistroC190", sample("RegistroC190", {{3, "5101"}, {5, "40,00"}, {6, "40,00"}, {7, "7,20"}}));
+}
+
+// The document an entry (IND_OPER 0) of CFOP 1102, bought from the participant: its ICMS a credit.
+void entry(Month& m) {
+  set(m, "RegistroC100", 2, "0");
+  set(m, "RegistroC170", 11, "1102");
+  set(m, "RegistroC190", 3, "1102");
 }
 
 // An inventory of value `value` whose lines are the items' values `lines` (each its quantity 1).
@@ -180,10 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SumCase{"the valid month", [](Month&) {}, nullptr, Answer::Accepted},
         // A document against its analytic lines (C190), judged when its children are known.
-        SumCase{"the analytic line's ICMS a cent below the document's",
-                [](Month& m) { set(m, "RegistroC190", 7, "17,99"); }, "C100-22-1", Answer::RefusedAtEnd,
-                "Registro C100, linha 11, campo 22 VL_ICMS, valor \"18,00\": VL_ICMS diferente da soma do VL_ICMS "
-                "dos registros C190 do documento (valor calculado: 17,99); regra C100-22-1."},
+        SumCase{"the document's ICMS a cent above its analytic line's",
+                [](Month& m) { set(m, "RegistroC100", 22, "18,01"); }, "C100-22-1", Answer::RefusedAtEnd,
+                "Registro C100, linha 11, campo 22 VL_ICMS, valor \"18,01\": VL_ICMS diferente da soma do VL_ICMS "
+                "dos registros C190 do documento (valor calculado: 18,00); regra C100-22-1."},
         SumCase{"the document's base a cent above its analytic line",
                 [](Month& m) { set(m, "RegistroC100", 21, "100,01"); }, "C100-21-1", Answer::RefusedAtEnd,
                 "campo 21 VL_BC_ICMS, valor \"100,01\""},
@@ -193,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
         SumCase{"the first of two documents a cent off, judged when the second begins",
                 [](Month& m) {
                   addDocument(m, 124);
-                  set(m, "RegistroC190", 7, "17,99");
+                  set(m, "RegistroC100", 22, "17,99");
                 },
                 "C100-22-1", Answer::RefusedAtEnd, "Registro C100, linha 11, campo 22"},
         SumCase{"the second of two documents a cent off",
@@ -257,8 +265,38 @@ INSTANTIATE_TEST_SUITE_P(
         SumCase{"the credit to carry forward left at zero", [](Month& m) { creditCarried(m, "30,00", "0"); },
                 "E110-14-1", Answer::RefusedAtCall, "(valor calculado: 12,00)"},
         SumCase{"the tax to pay not less its deductions",
-                [](Month& m) { set(m, "RegistroE110", 12, "1,00"); }, "E110-13-1", Answer::RefusedAtCall,
-                "(valor calculado: 17,00)"},
+                [](Month& m) { adjusted(m, "BA040001", 12, "5,00", "18,00"); }, "E110-13-1", Answer::RefusedAtCall,
+                "(valor calculado: 13,00)"},
+        SumCase{"an item's ICMS a cent below its analytic line's",
+                [](Month& m) { set(m, "RegistroC170", 15, "17,99"); }, "C190-07-1.a", Answer::RefusedAtCall,
+                "Registro C190, linha 13, campo 07 VL_ICMS, valor \"18,00\": VL_ICMS diferente da soma do VL_ICMS "
+                "dos itens (C170) com o mesmo CST, CFOP e alíquota (valor calculado: 17,99); regra C190-07-1.a."},
+        SumCase{"an analytic line's base apart from its items of the same CST, CFOP and rate",
+                [](Month& m) {
+                  splitDocument(m);
+                  set(m, "RegistroC190", 6, "50,00");  // the items of CFOP 5102 have 60,00
+                  set(m, "RegistroC190", 6, "50,00", 1);
+                },
+                "C190-06-1.a", Answer::RefusedAtCall, "(valor calculado: 60,00); regra C190-06-1.a."},
+        SumCase{"the assessment's debits short of the month's exits",
+                [](Month& m) { owe(m, "17,00"); }, "E110-02-4", Answer::RefusedAtCall,
+                "Registro E110, linha 19, campo 02 VL_TOT_DEBITOS, valor \"17,00\": VL_TOT_DEBITOS diferente da "
+                "soma do ICMS das saídas do período (valor calculado: 18,00); regra E110-02-4."},
+        SumCase{"an entry's ICMS left out of the credits",
+                [](Month& m) {
+                  entry(m);
+                  owe(m, "0");
+                  remove(m, "RegistroE116");
+                },
+                "E110-06-2", Answer::RefusedAtCall, "(valor calculado: 18,00); regra E110-06-2."},
+        SumCase{"an extemporaneous exit among the month's debits",
+                [](Month& m) {
+                  set(m, "RegistroC100", 6, "01");
+                  set(m, "RegistroE110", 15, "18,00");  // DEB_ESP, as it should
+                  set(m, "RegistroE116", 3, "36,00");
+                },
+                "E110-02-4", Answer::RefusedAtCall,
+                "(valor calculado: 0,00); regra E110-02-4."},
         SumCase{"a pump's sales a thousandth above its meters' difference",
                 [](Month& m) { fuel(m, "300,501", "100,251"); },
                 "1320-11-1", Answer::RefusedAtCall, "(valor calculado: 100,250); regra 1320-11-1."},
@@ -300,6 +338,32 @@ INSTANTIATE_TEST_SUITE_P(
                   adjusted(m, "BA050001", 15, "5,00", "23,00");
                   set(m, "RegistroE110", 11, "18,00");
                   set(m, "RegistroE110", 13, "18,00");
+                },
+                nullptr, Answer::Accepted},
+        SumCase{"an item's rate written without decimals, its analytic line's with them",
+                [](Month& m) { set(m, "RegistroC170", 14, "18"); }, nullptr, Answer::Accepted},
+        SumCase{"an entry's ICMS among the credits",
+                [](Month& m) {
+                  entry(m);
+                  owe(m, "0");
+                  set(m, "RegistroE110", 6, "18,00");   // VL_TOT_CREDITOS
+                  set(m, "RegistroE110", 14, "18,00");  // VL_SLD_CREDOR_TRANSPORTAR
+                  remove(m, "RegistroE116");
+                },
+                nullptr, Answer::Accepted},
+        SumCase{"an extemporaneous exit among the special debits, paid with the tax",
+                [](Month& m) {
+                  set(m, "RegistroC100", 6, "01");
+                  owe(m, "0");
+                  set(m, "RegistroE110", 15, "18,00");  // DEB_ESP
+                  set(m, "RegistroE116", 3, "18,00");
+                },
+                nullptr, Answer::Accepted},
+        SumCase{"a document without items: its analytic line stands alone",
+                [](Month& m) {
+                  set(m, "RegistroC100", 3, "0");  // own issue: items not listed
+                  remove(m, "RegistroC170");
+                  inventory(m, "100,00", {"100,00"});  // the item in use
                 },
                 nullptr, Answer::Accepted},
         SumCase{"fuel moved through one tank and two pumps", [](Month& m) { fuel(m); }, nullptr, Answer::Accepted},

@@ -2,6 +2,7 @@
 // their own, the lines of a file and records whose every field is valid.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,7 +166,7 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
                          nfcomKey, "0",     "0", "",   "",   "",  "",  "",         "", "2927408"};
     m["RegistroE001"] = {"0"};
     m["RegistroE100"] = {"01012025", "31012025"};
-    m["RegistroE110"] = {"18,00", "0", "0", "0", "0", "0", "0", "0", "0", "18,00", "0", "18,00", "0", "0"};
+    m["RegistroE110"] = {"0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0", "0"};  // a month without tax
     m["RegistroE116"] = {"000", "18,00", "10022025", "1234", "", "", "", "", "012025"};
     m["RegistroE116_ANTES_JAN2011"] = {"000", "18,00", "10022025", "1234", "", "", "", ""};
     m["RegistroG001"] = {"1"};
@@ -185,34 +186,44 @@ inline const std::map<std::string, Args, std::less<>>& validRecords() {
 
 using Calls = std::vector<std::pair<std::string, Args>>;
 
+// The ICMS assessment (E110) of a month whose exits owe `debits` and nothing else.
+inline Args assessmentOwing(const std::string& debits) {
+  Args e110 = validRecords().at("RegistroE110");
+  e110[0] = e110[9] = e110[11] = debits;  // VL_TOT_DEBITOS, VL_SLD_APURADO, VL_ICMS_RECOLHER
+  return e110;
+}
+
 // What every whole sample file has from its block C's closing on: the other blocks without data
-// but for the assessment of block E (E100, E110 and the E116 that pays its ICMS) and the 1010 of
-// block 1, then block 9.
-inline const Calls& fromBlockCClosing() {
-  static const Calls calls = [] {
-    const auto& v = validRecords();
-    return Calls{{"RegistroC990", {}},
-                 {"RegistroD001", {"1"}},
-                 {"RegistroD990", {}},
-                 {"RegistroE001", v.at("RegistroE001")},
-                 {"RegistroE100", v.at("RegistroE100")},
-                 {"RegistroE110", v.at("RegistroE110")},
-                 {"RegistroE116", v.at("RegistroE116")},
-                 {"RegistroE990", {}},
-                 {"RegistroG001", {"1"}},
-                 {"RegistroG990", {}},
-                 {"RegistroH001", {"1"}},
-                 {"RegistroH990", {}},
-                 {"RegistroK001", {"1"}},
-                 {"RegistroK990", {}},
-                 {"Registro1001", v.at("Registro1001")},
-                 {"Registro1010", v.at("Registro1010")},
-                 {"Registro1990", {}},
-                 {"Registro9001", v.at("Registro9001")},
-                 {"Registro9900", {}},
-                 {"Registro9990", {}},
-                 {"Registro9999", {}}};
-  }();
+// but for the assessment of block E and the 1010 of block 1, then block 9. The assessment owes
+// `debits`, the ICMS of the file's exits (the sample document's by default), and its E116 pays it;
+// a file that owes nothing has no E116.
+inline Calls fromBlockCClosing(const std::string& debits = "18,00") {
+  const auto& v = validRecords();
+  Args payment = v.at("RegistroE116");
+  payment[1] = debits;
+  Calls calls{{"RegistroC990", {}},
+              {"RegistroD001", {"1"}},
+              {"RegistroD990", {}},
+              {"RegistroE001", v.at("RegistroE001")},
+              {"RegistroE100", v.at("RegistroE100")},
+              {"RegistroE110", assessmentOwing(debits)},
+              {"RegistroE116", payment},
+              {"RegistroE990", {}},
+              {"RegistroG001", {"1"}},
+              {"RegistroG990", {}},
+              {"RegistroH001", {"1"}},
+              {"RegistroH990", {}},
+              {"RegistroK001", {"1"}},
+              {"RegistroK990", {}},
+              {"Registro1001", v.at("Registro1001")},
+              {"Registro1010", v.at("Registro1010")},
+              {"Registro1990", {}},
+              {"Registro9001", v.at("Registro9001")},
+              {"Registro9900", {}},
+              {"Registro9990", {}},
+              {"Registro9999", {}}};
+  if (debits.find_first_not_of("0,") == std::string::npos)
+    calls.erase(std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.first == "RegistroE116"; }));
   return calls;
 }
 

@@ -1,7 +1,8 @@
 // A large file through the library's exported functions (C170 lines under C100 parents, one C100
 // and its C190 per 100 items), against a plain buffered write of the very same bytes. The file is
-// one the rules between records accept: its codes declared, each document its own number and key,
-// its items numbered 1 to 100, every block the file must have.
+// one the rules between records and the sums accept: its codes declared, each document its own
+// number and key, its items numbered 1 to 100 and totalled by it, the assessment owing their ICMS,
+// every block the file must have. The items are a multiple of 100.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -69,8 +70,8 @@ const std::vector<std::pair<std::string, Args>> kHead = {{"Registro0000", validR
                                                          {"RegistroB001", {"1"}},
                                                          {"RegistroB990", {}},
                                                          {"RegistroC001", {"0"}}};
-// From block C's closing to the end.
-const Calls& kTail = fromBlockCClosing();
+// From block C's closing to the end, the assessment owing the ICMS of `documents` documents.
+Calls tail(std::int64_t documents) { return fromBlockCClosing(std::to_string(documents * 18) + ",00"); }
 
 // The values of document `doc` (from 0): its own number and key.
 Args documentValues(std::int64_t doc) {
@@ -78,6 +79,13 @@ Args documentValues(std::int64_t doc) {
   d[6] = std::to_string(doc + 1);
   d[7] = nfeKey(static_cast<int>(doc + 1));
   return d;
+}
+// The values of an item: a hundredth of its document's (the samples' C100 and C190), so that a
+// document of kItemsPerDocument items agrees with its totals.
+Args itemValues() {
+  Args item = validRecords().at("RegistroC170");
+  item[5] = item[11] = "1,00", item[13] = "0,18";  // VL_ITEM, VL_BC_ICMS, VL_ICMS
+  return item;
 }
 // The numbers of the items of a document, 1 to kItemsPerDocument.
 std::vector<std::string> itemNumbers() {
@@ -115,7 +123,7 @@ fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items, std::chrono
   fs::create_directories(in);
   copyReferenceFiles(in);
   const RawText outText(out.string()), inText(in.string());
-  Texts c170(validRecords().at("RegistroC170"));
+  Texts c170(itemValues());
   const Texts c190(validRecords().at("RegistroC190"));
   const std::vector<std::string> numbers = itemNumbers();
   std::vector<RawText> numberTexts;
@@ -154,7 +162,7 @@ fs::path writeThroughLibrary(const TempDir& dir, std::int64_t items, std::chrono
     if (i % kItemsPerDocument == kItemsPerDocument - 1 || i == items - 1)
       ok = ok && RegistroC190(t[0], t[1], t[2], t[3], t[4], t[5], t[6], t[7], t[8], t[9], t[10]) == 0;
   }
-  ok = ok && callAll(kTail);
+  ok = ok && callAll(tail((items + kItemsPerDocument - 1) / kItemsPerDocument));
   const auto began = std::chrono::steady_clock::now();
   ok = Finaliza_SPED() == 0 && ok;
   if (finishing) *finishing += std::chrono::steady_clock::now() - began;
@@ -211,7 +219,7 @@ struct PlainInput {
   std::vector<std::string> head, tail;
   std::vector<std::string> c170;  // the lines of the items 1 to kItemsPerDocument
   std::string c190;
-  Texts c170Values{validRecords().at("RegistroC170")};
+  Texts c170Values{itemValues()};
   std::vector<std::string> numbers = itemNumbers();
   std::string expected;  // the library's file
 };

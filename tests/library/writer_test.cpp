@@ -28,8 +28,9 @@ TEST_F(WriterTest, CorrectSequenceWritesTheGoldenFile) {
                  "Registro0200", "Registro0990", "RegistroB001", "RegistroB990", "RegistroC001", "RegistroC100",
                  "RegistroC170", "RegistroC190", "RegistroC990"});
   EXPECT_EQ(call("RegistroD001", {"1"}), 0);
-  expectWritten({"RegistroD990", "RegistroE001", "RegistroE100", "RegistroE110", "RegistroE116", "RegistroE990",
-                 "RegistroG001", "RegistroG990"});
+  expectWritten({"RegistroD990", "RegistroE001", "RegistroE100"});
+  EXPECT_EQ(call("RegistroE110", assessmentOwing("18,00")), 0) << errors();  // the document's ICMS
+  expectWritten({"RegistroE116", "RegistroE990", "RegistroG001", "RegistroG990"});
   EXPECT_EQ(call("RegistroH001", {"1"}), 0);
   expectWritten({"RegistroH990", "RegistroK001", "RegistroK990", "Registro1001", "Registro1010", "Registro1990",
                  "Registro9001", "Registro9900", "Registro9990", "Registro9999"});
@@ -118,7 +119,7 @@ TEST_F(WriterTest, ClosingRecordsCountTheLinesOfTheirBlocksAndTheFile) {
   nfcom[6] = "2", nfcom[20] = nfeKey(2, "62");
   EXPECT_EQ(call("RegistroD700", nfcom), 0) << errors();
   expectWritten({"RegistroD990"});
-  writeToEnd("RegistroE001");
+  writeToEnd("RegistroE001", true, "108,00");  // three documents of 36,00
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
 
   const std::vector<std::string> lines = splitLines(finished());
@@ -404,7 +405,7 @@ TEST_F(WriterTest, NothingOfOneFileLeaksIntoTheNext) {
   EXPECT_EQ(call("RegistroB001", {"1"}), 0);
   expectWritten({"RegistroB990", "RegistroC001", "RegistroC100", "RegistroC170", "RegistroC190", "RegistroC990",
                  "RegistroD001", "RegistroD700", "RegistroD990"});
-  writeToEnd("RegistroE001");
+  writeToEnd("RegistroE001", true, "18,00");
   ASSERT_EQ(Finaliza_SPED(), 0) << errors();
   const std::vector<std::string> lines = splitLines(finished());
   EXPECT_EQ(lines[6], "|0990|7|");
