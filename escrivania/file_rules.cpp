@@ -67,14 +67,6 @@ constexpr auto kChildMarks = [] {
   }
   return marks;
 }();
-// Whether two short texts are equal, without a call for the few bytes of a code.
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // A field's value, empty past the line's fields.
 std::string_view valueAt(const Line& line, std::size_t field) {
   return field < line.fieldCount ? line.value(field) : std::string_view();
@@ -131,22 +123,38 @@ constexpr auto kForbids = [] {
           std::uint64_t{1} << (r - kRulesOf[static_cast<std::size_t>(kFileRules[r].record)].first);
   return forbids;
 }();
+// How a rule is judged at the line's call: a reference to the code of one field (found again
+// without a look-up when the field repeats the last value), a number unique under the parent, or
+// every other rule, the whole way.
+enum class AtCallWay : std::uint8_t { Refer, Unique, Whole };
+struct AtCallStep {
+  std::uint16_t rule = 0;
+  std::uint8_t field = 0;
+  AtCallWay way = AtCallWay::Whole;
+};
 // The rules with work at the line's call, by record: all but those judged whole among its children
 // and the unused codes (judged at the end).
 struct AtCall {
-  std::array<std::uint16_t, std::size(kFileRules)> rules{};
+  std::array<AtCallStep, std::size(kFileRules)> steps{};
   std::array<RuleRange, kRecordCount> of{};
 };
 constexpr AtCall kAtCall = [] {
   AtCall at;
   std::uint16_t n = 0;
   for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
-    const auto record = static_cast<std::size_t>(kFileRules[r].record);
-    if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || kFileRules[r].kind == RuleKind::Unused) continue;
+    const FileRule& rule = kFileRules[r];
+    const auto record = static_cast<std::size_t>(rule.record);
+    if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || rule.kind == RuleKind::Unused) continue;
     RuleRange& range = at.of[record];
     if (range.count == 0) range.first = n;
     ++range.count;
-    at.rules[n++] = static_cast<std::uint16_t>(r);
+    AtCallStep& step = at.steps[n++];
+    step.rule = static_cast<std::uint16_t>(r);
+    step.field = rule.fields[0];
+    if (rule.kind == RuleKind::Refers && rule.fieldCount == 1 && rule.when != RuleWhen::Block)
+      step.way = AtCallWay::Refer;
+    else if (kSmallNumber[r])
+      step.way = AtCallWay::Unique;
   }
   return at;
 }();
@@ -261,6 +269,7 @@ void FileRules::start(std::uint8_t version) {
   keptTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
   recent_.resize(std::size(kFileRules));
+  waiting_.assign(kRecordCount, Waiting{});
   openCount_ = 0;
   blockReferences_.clear();
 }
@@ -573,8 +582,8 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     if (rec.level > kRecords[pending_.record].level) openLine(pending_.record, pending_.line, pending_.waiting);
   }
   if (openCount_ > 0) {
-    close(rec.level, out);
-    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children.set(record);
+    if (kRecords[open_[openCount_ - 1].record].level >= rec.level) close(rec.level, out);
+    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children[record] = true;
   }
   if (rec.kind == RecordKind::BlockClosing && !blockReferences_.empty()) resolveBlock(rec.block, out);
   if (const ChildMark mark = kChildMarks[record]; mark.table >= 0) {
@@ -605,12 +614,18 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
     // until it closes).
     const std::uint64_t forbids = deferred & kForbids[record];
-    std::uint64_t waiting = 0;
-    for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
-      const auto place = static_cast<std::size_t>(std::countr_zero(required));
-      const FileRule& rule = kFileRules[range.first + place];
-      if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr)) waiting |= std::uint64_t{1} << place;
+    // Those tests give the same answers until a kept line or the version changes.
+    Waiting& waits = waiting_[record];
+    if (waits.stamp != keptStamp_ || waits.version != version_) {
+      waits = {keptStamp_, version_, 0};
+      for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
+        const auto place = static_cast<std::size_t>(std::countr_zero(required));
+        const FileRule& rule = kFileRules[range.first + place];
+        if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
+          waits.required |= std::uint64_t{1} << place;
+      }
     }
+    const std::uint64_t waiting = waits.required;
     // With only Forbids waiting, the line is followed only when its first child comes.
     if (waiting)
       open = openLine(record, lineNumber, waiting | forbids);
@@ -619,103 +634,144 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
   }
   const RuleRange atCall = kAtCall.of[record];
   for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const std::size_t r = kAtCall.rules[k];
+    const AtCallStep step = kAtCall.steps[k];
+    const std::size_t r = step.rule;
     const FileRule& rule = kFileRules[r];
-    const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
-    // A value its field refuses already has its reason; rules on it would only repeat it.
-    const bool refused = field < line.fieldCount && line.anyProblem && line.problems[field];
-    if (rule.kind == RuleKind::Declares) {
-      declare(r, rule, line, lineNumber, parentCount, out);
-      continue;
-    }
-    if (rule.kind == RuleKind::Refers) {
-      const std::string_view key = kPlainCode[r] ? valueAt(line, rule.fields[0]) : code(rule, line);
-      if (key.empty()) continue;
-      if (rule.when == RuleWhen::Block) {
-        const bool applies = !refused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
-        blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
-        continue;
+    switch (step.way) {
+      case AtCallWay::Refer: {
+        const std::string_view v = valueAt(line, step.field);
+        if (v.empty()) break;
+        // Every reference counts as a use, whatever its condition. The lines that follow often name
+        // the code the line before named (items, units, natures): found again without a look-up
+        // while no code was declared since.
+        Recent& recent = recent_[r];
+        if (recent.stamp != declaredStamp_ || std::string_view(recent.code) != v) {
+          recent.found = lookUp(rule, kPlainCode[r] ? v : code(rule, line));
+          recent.code.assign(v);
+          recent.stamp = declaredStamp_;
+        }
+        if (!brokenReference(rule, recent.found)) break;
+        // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
+        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
+          break;
+        if (rule.when == RuleWhen::Call)
+          out.push_back({&rule, step.field, std::string(v), {}});
+        else
+          waitForChildren(record, r, lineNumber, open)->value = v;
+        break;
       }
-      // Every reference counts as a use, whatever its condition. The lines that follow often name the
-      // code the line before named (units, natures): found again without a look-up while no code
-      // was declared since.
-      Recent& recent = recent_[r];
-      if (recent.stamp != declaredStamp_ || !sameText(recent.code, key)) {
-        recent.found = lookUp(rule, key);
-        recent.code.assign(key);
-        recent.stamp = declaredStamp_;
-      }
-      const Found found = recent.found;
-      if (found != Found::OutsidePart && (found != Found::Missing || !rule.reportsMissing)) continue;
-      // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
-      if (refused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) continue;
-      if (rule.when == RuleWhen::Call) {
-        out.push_back({&rule, field, std::string(line.value(field)), {}});
-        continue;
-      }
-    }
-    if (rule.kind == RuleKind::Unused || !inVersion(rule) || refused ||
-        !holds(rule.firstTest, rule.testCount, line, nullptr))
-      continue;
-    switch (rule.kind) {
-      case RuleKind::Unique: {
+      case AtCallWay::Unique: {
+        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
+          break;
         Uniques& u = uniques_[r];
-        if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
+        if (u.parentCount != parentCount) {
           u.seen.clear();
           u.small.reset();
           u.parentCount = parentCount;
         }
-        if (kSmallNumber[r]) {
-          // A number of one to three digits written without leading zeros: a bit of its own.
-          const std::string_view v = valueAt(line, rule.fields[0]);
-          if (!v.empty() && v.size() <= 3 && allDigits(v) && (v.size() == 1 || v[0] != '0')) {
-            const std::size_t n = toNumber(v);
-            if (u.small[n]) out.push_back({&rule, field, std::string(v), {}});
-            u.small.set(n);
-            break;
-          }
+        // A number of one to three digits written without leading zeros (NUM_ITEM): a bit of its own.
+        const std::string_view v = valueAt(line, step.field);
+        if (v.size() - 1 < 3 && (v.size() == 1 || v[0] != '0') && allDigits(v)) {
+          const std::size_t n = toNumber(v);
+          if (u.small[n]) out.push_back({&rule, step.field, std::string(v), {}});
+          u.small[n] = true;
+        } else {
+          judgeUnique(r, line, parentCount, out);
         }
-        // The values one after another, each hash seeded by the ones before it (and its length).
-        TextHash h{};
-        bool any = false;
-        for (std::size_t k = 0; k < rule.fieldCount; ++k) {
-          const std::string_view v = rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
-          any = any || !v.empty();
-          h = hashText(v, h);
-        }
-        if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
       }
-      case RuleKind::Key:
-        if (std::string problem = keyProblem(rule, line); !problem.empty())
-          out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
-        break;
-      case RuleKind::Period:
-        if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
-        break;
-      case RuleKind::Counts: ++conditions_[r]; break;
-      default:
-        if (rule.when == RuleWhen::End) {
-          if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
-          break;
-        }
-        // Requires, Forbids among the children, a reference whose condition reads them: judged
-        // when the line's children are known.
-        if (!open) {
-          open = openLine(record, lineNumber, pending_.set ? pending_.waiting : 0);
-          pending_.set = false;
-        }
-        open->waiting |= std::uint64_t{1} << (r - range.first);
-        if (rule.kind == RuleKind::Refers) open->value = line.value(field);
-        break;
+      case AtCallWay::Whole: judgeWhole(record, r, line, lineNumber, parentCount, open, out); break;
     }
+  }
+}
+
+void FileRules::judgeUnique(std::size_t r, const Line& line, std::uint64_t parentCount, std::vector<RuleBreach>& out) {
+  const FileRule& rule = kFileRules[r];
+  const std::size_t field = rule.fields[0];
+  Uniques& u = uniques_[r];
+  if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
+    u.seen.clear();
+    u.small.reset();
+    u.parentCount = parentCount;
+  }
+  // The values one after another, each hash seeded by the ones before it (and its length).
+  TextHash h{};
+  bool any = false;
+  for (std::size_t k = 0; k < rule.fieldCount; ++k) {
+    const std::string_view v = valueAt(line, rule.fields[k]);
+    any = any || !v.empty();
+    h = hashText(v, h);
+  }
+  if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
+}
+
+FileRules::Open* FileRules::waitForChildren(std::size_t record, std::size_t r, std::uint64_t lineNumber, Open*& open) {
+  if (!open) {
+    open = openLine(record, lineNumber, pending_.set ? pending_.waiting : 0);
+    pending_.set = false;
+  }
+  open->waiting |= std::uint64_t{1} << (r - kRulesOf[record].first);
+  return open;
+}
+
+void FileRules::judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
+                           std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out) {
+  const FileRule& rule = kFileRules[r];
+  const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
+  // A value its field refuses already has its reason; rules on it would only repeat it.
+  const bool isRefused = refused(line, field);
+  if (rule.kind == RuleKind::Declares) {
+    declare(r, rule, line, lineNumber, parentCount, out);
+    return;
+  }
+  if (rule.kind == RuleKind::Refers) {
+    const std::string_view key = code(rule, line);
+    if (key.empty()) return;
+    if (rule.when == RuleWhen::Block) {
+      const bool applies = !isRefused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
+      blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
+      return;
+    }
+    Recent& recent = recent_[r];
+    if (recent.stamp != declaredStamp_ || std::string_view(recent.code) != key) {
+      recent.found = lookUp(rule, key);
+      recent.code.assign(key);
+      recent.stamp = declaredStamp_;
+    }
+    if (!brokenReference(rule, recent.found)) return;
+    if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
+    if (rule.when == RuleWhen::Call)
+      out.push_back({&rule, field, std::string(line.value(field)), {}});
+    else
+      waitForChildren(record, r, lineNumber, open)->value = line.value(field);
+    return;
+  }
+  if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
+  switch (rule.kind) {
+    case RuleKind::Unique: judgeUnique(r, line, parentCount, out); break;
+    case RuleKind::Key:
+      if (std::string problem = keyProblem(rule, line); !problem.empty())
+        out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
+      break;
+    case RuleKind::Period:
+      if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
+      break;
+    case RuleKind::Counts: ++conditions_[r]; break;
+    default:
+      if (rule.when == RuleWhen::End) {
+        if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
+        break;
+      }
+      // Requires, Forbids among the children: judged when the line's children are known.
+      waitForChildren(record, r, lineNumber, open);
+      break;
   }
 }
 
 void FileRules::prefetchLarge(std::size_t record, std::initializer_list<const char*> args) const {
   const RuleRange atCall = kAtCall.of[record];
   for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const std::size_t r = kAtCall.rules[k];
+    const std::size_t r = kAtCall.steps[k].rule;
     const FileRule& rule = kFileRules[r];
     if (!kPlainCode[r] || rule.fields[0] >= args.size()) continue;
     const std::int16_t table = kReferTargets[rule.firstTarget].table;

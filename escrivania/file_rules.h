@@ -226,6 +226,22 @@ class FileRules {
   Found lookUp(const FileRule& rule, std::string_view code);
   void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
                std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  // Whether the value of `field` was refused by the field's own checks: rules on it would only
+  // repeat the reason it has.
+  static bool refused(const Line& line, std::size_t field) {
+    return line.anyProblem && field < line.fieldCount && line.problems[field];
+  }
+  static bool brokenReference(const FileRule& rule, Found found) {
+    return found == Found::OutsidePart || (found == Found::Missing && rule.reportsMissing);
+  }
+  // Rule `r` at the line's call: a value unique in its scope (by the hash of its values); any rule,
+  // the whole way.
+  void judgeUnique(std::size_t r, const Line& line, std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  void judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
+                  std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out);
+  // Rule `r` of the line of `record` judged when its children are known: the line opened, if it
+  // was not.
+  Open* waitForChildren(std::size_t record, std::size_t r, std::uint64_t lineNumber, Open*& open);
   std::string keyProblem(const FileRule& rule, const Line& line) const;
   bool periodBroken(const FileRule& rule, const Line& line) const;
   // A line of `record` waiting for its children, with the rules `waiting` (bits by place).
@@ -265,6 +281,14 @@ class FileRules {
   };
   std::vector<Recent> recent_;
   std::uint64_t declaredStamp_ = 1;  // counts the declarations
+  // By record: the Requires among its children whose tests on kept lines held, for the kept lines
+  // of `stamp` and the layout `version`.
+  struct Waiting {
+    std::uint64_t stamp = 0;
+    std::uint8_t version = 0;
+    std::uint64_t required = 0;
+  };
+  std::vector<Waiting> waiting_;
   // The last code found in a table by the line being judged: its rules often look one code up twice.
   std::int16_t foundTable_ = -1;
   std::string_view foundCode_;
