@@ -54,7 +54,10 @@ struct ChildMark {
   std::uint8_t bit = 0;
 };
 constexpr auto kChildMarks = [] {
-  std::array<ChildMark, kRecordCount> marks{};
+  // Filled explicitly: g++ 12 leaves the elements after one set here zero, not as ChildMark{} says,
+  // which would mark the last code of table 0 at every line of the records past it.
+  std::array<ChildMark, kRecordCount> marks;
+  marks.fill(ChildMark{});
   std::uint8_t next = 0;
   for (const FileRule& rule : kFileRules) {
     if (rule.kind != RuleKind::Unused) continue;
@@ -67,6 +70,18 @@ constexpr auto kChildMarks = [] {
   }
   return marks;
 }();
+// The number a value of one to three digits without leading zeros writes; 1000 for any other value.
+std::size_t smallNumber(std::string_view v) {
+  if (v.empty() || v.size() > 3 || (v[0] == '0' && v.size() > 1)) return 1000;
+  std::size_t n = 0;
+  for (const char c : v) {
+    const auto digit = static_cast<unsigned char>(c - '0');
+    if (digit > 9) return 1000;
+    n = n * 10 + digit;
+  }
+  return n;
+}
+
 // A field's value, empty past the line's fields.
 std::string_view valueAt(const Line& line, std::size_t field) {
   return field < line.fieldCount ? line.value(field) : std::string_view();
@@ -133,30 +148,52 @@ struct AtCallStep {
   AtCallWay way = AtCallWay::Whole;
 };
 // The rules with work at the line's call, by record: all but those judged whole among its children
-// and the unused codes (judged at the end).
+// and the unused codes (judged at the end); and the same without the references to one field, for
+// a line whose referred fields repeat those of the record's line before (see ReferMemo).
 struct AtCall {
   std::array<AtCallStep, std::size(kFileRules)> steps{};
   std::array<RuleRange, kRecordCount> of{};
+  std::array<AtCallStep, std::size(kFileRules)> others{};
+  std::array<RuleRange, kRecordCount> othersOf{};
+  // The fields those references read, each once by record.
+  std::array<std::uint8_t, std::size(kFileRules)> referFields{};
+  std::array<RuleRange, kRecordCount> referFieldsOf{};
 };
 constexpr AtCall kAtCall = [] {
   AtCall at;
-  std::uint16_t n = 0;
+  std::uint16_t n = 0, others = 0, fields = 0;
+  const auto add = [](std::array<RuleRange, kRecordCount>& of, std::size_t record, std::uint16_t& count) {
+    RuleRange& range = of[record];
+    if (range.count == 0) range.first = count;
+    ++range.count;
+    return count++;
+  };
   for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
     const FileRule& rule = kFileRules[r];
     const auto record = static_cast<std::size_t>(rule.record);
     if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || rule.kind == RuleKind::Unused) continue;
-    RuleRange& range = at.of[record];
-    if (range.count == 0) range.first = n;
-    ++range.count;
-    AtCallStep& step = at.steps[n++];
+    AtCallStep& step = at.steps[add(at.of, record, n)];
     step.rule = static_cast<std::uint16_t>(r);
     step.field = rule.fields[0];
-    if (rule.kind == RuleKind::Refers && rule.fieldCount == 1 && rule.when != RuleWhen::Block)
-      step.way = AtCallWay::Refer;
-    else if (kSmallNumber[r])
-      step.way = AtCallWay::Unique;
+    step.way = rule.kind == RuleKind::Refers && rule.fieldCount == 1 && rule.when != RuleWhen::Block ? AtCallWay::Refer
+               : kSmallNumber[r]                                                                     ? AtCallWay::Unique
+                                                                                                     : AtCallWay::Whole;
+    if (step.way != AtCallWay::Refer) {
+      at.others[add(at.othersOf, record, others)] = step;
+      continue;
+    }
+    const RuleRange known = at.referFieldsOf[record];
+    bool seen = false;
+    for (std::size_t k = known.first; k < known.first + known.count; ++k)
+      seen = seen || at.referFields[k] == step.field;
+    if (!seen) at.referFields[add(at.referFieldsOf, record, fields)] = step.field;
   }
   return at;
+}();
+constexpr std::size_t kReferFieldCount = [] {
+  std::size_t n = 0;
+  for (const RuleRange& range : kAtCall.referFieldsOf) n += range.count;
+  return n;
 }();
 
 static_assert(std::size(kTableParts) <= 32);
@@ -267,9 +304,12 @@ void FileRules::start(std::uint8_t version) {
   pending_.set = false;
   ++keptStamp_;
   keptTests_.resize(std::size(kRuleTests));
+  ownTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
   recent_.resize(std::size(kFileRules));
   waiting_.assign(kRecordCount, Waiting{});
+  referMemo_.assign(kRecordCount, ReferMemo{});
+  referValues_.assign(kReferFieldCount, ShortValue{});
   openCount_ = 0;
   blockReferences_.clear();
 }
@@ -284,7 +324,16 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
     }
     if (children && (!keptToo || test.record < 0)) continue;  // judged at the line's call
     if (test.record < 0) {
-      if (!valueHolds(t, test.field < line.fieldCount ? line.value(test.field) : std::string_view())) return false;
+      const std::string_view v = valueAt(line, test.field);
+      // A test gives the answer it gave the last value alike: lines repeat their kinds, models, situations.
+      const ShortValue form = shortValue(v);
+      if (form.size > ShortValue::kLongest) {
+        if (!valueHolds(t, v)) return false;
+        continue;
+      }
+      OwnTest& last = ownTests_[t];
+      if (!last.known || !(last.value == form)) last = {form, valueHolds(t, v), true};
+      if (!last.holds) return false;
       continue;
     }
     // A test on another record's line gives the same answer until that line changes.
@@ -632,9 +681,26 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     else if (forbids)
       pending_ = {record, lineNumber, forbids, true};
   }
-  const RuleRange atCall = kAtCall.of[record];
+  // The references to one field give what they gave for the record's line before when their fields
+  // repeat its values, no code was declared since and none was broken: only the other rules are judged.
+  const RuleRange fields = kAtCall.referFieldsOf[record];
+  bool repeated = fields.count > 0;
+  if (repeated) {
+    ReferMemo& memo = referMemo_[record];
+    repeated = memo.stamp == declaredStamp_ && memo.clean;
+    for (std::size_t k = fields.first; k < fields.first + fields.count; ++k) {
+      const ShortValue value = shortValue(valueAt(line, kAtCall.referFields[k]));
+      if (value.size <= ShortValue::kLongest && value == referValues_[k]) continue;
+      referValues_[k] = value;
+      repeated = false;
+    }
+    memo.stamp = declaredStamp_;
+    memo.clean = true;
+  }
+  const RuleRange atCall = repeated ? kAtCall.othersOf[record] : kAtCall.of[record];
+  const AtCallStep* const steps = repeated ? kAtCall.others.data() : kAtCall.steps.data();
   for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const AtCallStep step = kAtCall.steps[k];
+    const AtCallStep step = steps[k];
     const std::size_t r = step.rule;
     const FileRule& rule = kFileRules[r];
     switch (step.way) {
@@ -651,6 +717,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
           recent.stamp = declaredStamp_;
         }
         if (!brokenReference(rule, recent.found)) break;
+        referMemo_[record].clean = false;
         // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
         if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
           break;
@@ -671,8 +738,7 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
         }
         // A number of one to three digits written without leading zeros (NUM_ITEM): a bit of its own.
         const std::string_view v = valueAt(line, step.field);
-        if (v.size() - 1 < 3 && (v.size() == 1 || v[0] != '0') && allDigits(v)) {
-          const std::size_t n = toNumber(v);
+        if (const std::size_t n = smallNumber(v); n < 1000) {
           if (u.small[n]) out.push_back({&rule, step.field, std::string(v), {}});
           u.small[n] = true;
         } else {

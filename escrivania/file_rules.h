@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -207,6 +208,34 @@ class FileRules {
     std::uint64_t line;
     bool applies;
   };
+  // A value of up to kLongest bytes as two words and its length: two such values are equal when
+  // their forms are. A longer value has no form (its words are zero).
+  struct ShortValue {
+    static constexpr std::size_t kLongest = 16;
+    std::uint64_t a = 0, b = 0;
+    std::size_t size = 0;
+    bool operator==(const ShortValue&) const = default;
+  };
+  static ShortValue shortValue(std::string_view v) {
+    ShortValue s{0, 0, v.size()};
+    const char* p = v.data();
+    const std::size_t n = v.size();
+    if (n > ShortValue::kLongest) return s;
+    if (n >= 8) {
+      // The first eight bytes and the last eight, which overlap below sixteen.
+      std::memcpy(&s.a, p, 8);
+      std::memcpy(&s.b, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      s.a = first | std::uint64_t{last} << 32;
+    } else if (n > 0) {
+      const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      s.a = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+    }
+    return s;
+  }
   // Where a reference's code stands: whether it is declared, and in a part the rule names.
   enum class Found : std::uint8_t { Missing, OutsidePart, Found, Unknowable };
 
@@ -260,6 +289,13 @@ class FileRules {
   // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
   std::uint64_t keptStamp_ = 1;
   mutable std::vector<std::uint64_t> keptTests_;
+  // Each test on the line's own value: the last value (of up to ShortValue::kLongest bytes) it was
+  // judged on and its answer, which no other state changes.
+  struct OwnTest {
+    ShortValue value;
+    bool holds = false, known = false;
+  };
+  mutable std::vector<OwnTest> ownTests_;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   // The line before, when only Forbids among its children wait: opened when its first child comes.
@@ -289,6 +325,14 @@ class FileRules {
     std::uint64_t required = 0;
   };
   std::vector<Waiting> waiting_;
+  // By record: the declarations its line before was judged with, and whether none of its references
+  // to one field was broken then; the values of those fields, by kAtCall.referFields.
+  struct ReferMemo {
+    std::uint64_t stamp = 0;
+    bool clean = false;
+  };
+  std::vector<ReferMemo> referMemo_;
+  std::vector<ShortValue> referValues_;
   // The last code found in a table by the line being judged: its rules often look one code up twice.
   std::int16_t foundTable_ = -1;
   std::string_view foundCode_;
