@@ -190,6 +190,45 @@ constexpr AtCall kAtCall = [] {
   }
   return at;
 }();
+// The codes a record's line names that prefetch() asks for: each field and table of a reference to
+// one field as written, once by record.
+struct Prefetch {
+  std::uint8_t field = 0;
+  std::int16_t table = -1;
+};
+struct Prefetches {
+  std::array<Prefetch, std::size(kFileRules)> of{};
+  std::array<RuleRange, kRecordCount> range{};
+};
+constexpr Prefetches kPrefetches = [] {
+  Prefetches p;
+  std::uint16_t n = 0;
+  for (std::size_t record = 0; record < kRecordCount; ++record) {
+    const RuleRange steps = kAtCall.of[record];
+    RuleRange& range = p.range[record];
+    range.first = n;
+    for (std::size_t k = steps.first; k < steps.first + steps.count; ++k) {
+      const std::size_t r = kAtCall.steps[k].rule;
+      const FileRule& rule = kFileRules[r];
+      const std::int16_t table = kReferTargets[rule.firstTarget].table;
+      if (!kPlainCode[r] || table < 0) continue;
+      bool seen = false;
+      for (std::size_t i = range.first; i < range.first + range.count; ++i)
+        seen = seen || (p.of[i].field == rule.fields[0] && p.of[i].table == table);
+      if (seen) continue;
+      ++range.count;
+      p.of[n++] = {rule.fields[0], table};
+    }
+  }
+  return p;
+}();
+// The parts of each table, as bits of kTableParts.
+constexpr auto kPartsOf = [] {
+  std::array<std::uint32_t, std::size(kCodeTables)> parts{};
+  for (std::size_t p = 0; p < std::size(kTableParts); ++p)
+    if (kTableParts[p].table >= 0) parts[static_cast<std::size_t>(kTableParts[p].table)] |= 1u << p;
+  return parts;
+}();
 constexpr std::size_t kReferFieldCount = [] {
   std::size_t n = 0;
   for (const RuleRange& range : kAtCall.referFieldsOf) n += range.count;
@@ -306,7 +345,8 @@ void FileRules::start(std::uint8_t version) {
   keptTests_.resize(std::size(kRuleTests));
   ownTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
-  recent_.resize(std::size(kFileRules));
+  tableStamps_.assign(std::size(kCodeTables), 0);
+  recent_.assign(std::size(kFileRules), Recent{});
   waiting_.assign(kRecordCount, Waiting{});
   referMemo_.assign(kRecordCount, ReferMemo{});
   referValues_.assign(kReferFieldCount, ShortValue{});
@@ -424,8 +464,9 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
                         std::uint64_t parentCount, std::vector<RuleBreach>& out) {
   const std::string_view key = code(rule, line);
   if (key.empty()) return;
-  ++declaredStamp_;
   const auto table = static_cast<std::size_t>(kReferTargets[rule.firstTarget].table);
+  ++declaredStamp_;
+  ++tableStamps_[table];
   const bool caseless = kCodeTables[table].caseless;
   const std::string_view written = line.value(rule.fields[0]);
   CodeSet& codes = codes_[table];
@@ -435,10 +476,11 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
   if (ref == CodeSet::kNone) return;
   CodeSet::Entry& entry = codes.entry(ref);
   if (added) entry.line = lineNumber;
-  for (std::size_t p = 0; p < std::size(kTableParts); ++p)
-    if (kTableParts[p].table == static_cast<std::int16_t>(table) &&
-        holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
+  for (std::uint32_t parts = kPartsOf[table]; parts; parts &= parts - 1) {
+    const auto p = static_cast<std::size_t>(std::countr_zero(parts));
+    if (holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
       entry.parts |= 1u << p;
+  }
   if (!inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
   bool repeated = false;
   if (rule.scope == RuleScope::File) {
@@ -479,8 +521,11 @@ std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const 
   const std::string_view uf = header.value(static_cast<std::size_t>(kHeaderUf));
   // A CNPJ of 0000 that its own check refuses (reported there) is no reference to compare keys with:
   // every document would repeat that one error.
-  std::string_view cnpj = header.value(static_cast<std::size_t>(kHeaderCnpj));
-  if (!isCnpj(cnpj)) cnpj = {};
+  std::string_view cnpj;
+  if (parts & (kKeyCnpj | kKeyCnpj14)) {
+    cnpj = header.value(static_cast<std::size_t>(kHeaderCnpj));
+    if (!isCnpj(cnpj)) cnpj = {};
+  }
   if ((parts & kKeyUf) && !uf.empty() && key.substr(0, 2) != ufCode(uf))
     return "a UF da chave (" + std::string(key.substr(0, 2)) + ") não é a do registro 0000 (" + std::string(uf) + ")";
   if ((parts & kKeyCnpj) && cnpj.size() == 14 && key.substr(6, 8) != cnpj.substr(0, 8))
@@ -711,10 +756,11 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
         // the code the line before named (items, units, natures): found again without a look-up
         // while no code was declared since.
         Recent& recent = recent_[r];
-        if (recent.stamp != declaredStamp_ || std::string_view(recent.code) != v) {
+        if (const std::uint64_t stamp = tablesStamp(rule);
+            recent.stamp != stamp || std::string_view(recent.code) != v) {
           recent.found = lookUp(rule, kPlainCode[r] ? v : code(rule, line));
           recent.code.assign(v);
-          recent.stamp = declaredStamp_;
+          recent.stamp = stamp;
         }
         if (!brokenReference(rule, recent.found)) break;
         referMemo_[record].clean = false;
@@ -799,10 +845,10 @@ void FileRules::judgeWhole(std::size_t record, std::size_t r, const Line& line, 
       return;
     }
     Recent& recent = recent_[r];
-    if (recent.stamp != declaredStamp_ || std::string_view(recent.code) != key) {
+    if (const std::uint64_t stamp = tablesStamp(rule); recent.stamp != stamp || std::string_view(recent.code) != key) {
       recent.found = lookUp(rule, key);
       recent.code.assign(key);
-      recent.stamp = declaredStamp_;
+      recent.stamp = stamp;
     }
     if (!brokenReference(rule, recent.found)) return;
     if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
@@ -835,14 +881,12 @@ void FileRules::judgeWhole(std::size_t record, std::size_t r, const Line& line, 
 }
 
 void FileRules::prefetchLarge(std::size_t record, std::initializer_list<const char*> args) const {
-  const RuleRange atCall = kAtCall.of[record];
-  for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const std::size_t r = kAtCall.steps[k].rule;
-    const FileRule& rule = kFileRules[r];
-    if (!kPlainCode[r] || rule.fields[0] >= args.size()) continue;
-    const std::int16_t table = kReferTargets[rule.firstTarget].table;
-    if (table < 0 || codes_[static_cast<std::size_t>(table)].size() < kLargeTable) continue;
-    if (const char* value = args.begin()[rule.fields[0]]) codes_[static_cast<std::size_t>(table)].prefetch(value);
+  const RuleRange range = kPrefetches.range[record];
+  for (std::size_t k = range.first; k < range.first + range.count; ++k) {
+    const Prefetch p = kPrefetches.of[k];
+    const CodeSet& codes = codes_[static_cast<std::size_t>(p.table)];
+    if (p.field >= args.size() || codes.size() < kLargeTable) continue;
+    if (const char* value = args.begin()[p.field]) codes.prefetch(value);
   }
 }
 

@@ -310,13 +310,24 @@ class FileRules {
   std::unordered_map<std::string, std::pair<std::string, std::string>> participants_;
   std::string scratch_, folded_;
   // By rule, for references: the last code looked up, what was found, and the declarations it saw.
+  // The stamp is tablesStamp(rule) when the code was looked up: a declaration in another table
+  // leaves it good.
   struct Recent {
-    std::uint64_t stamp = 0;
+    std::uint64_t stamp = UINT64_MAX;
     Found found = Found::Missing;
     std::string code;
   };
   std::vector<Recent> recent_;
-  std::uint64_t declaredStamp_ = 1;  // counts the declarations
+  std::uint64_t declaredStamp_ = 1;         // counts the declarations
+  std::vector<std::uint64_t> tableStamps_;  // counts them by table
+  // The declarations counted in the tables a reference looks its code up in.
+  std::uint64_t tablesStamp(const FileRule& rule) const {
+    std::uint64_t stamp = 0;
+    for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k)
+      if (!rules::kReferTargets[k].external)
+        stamp += tableStamps_[static_cast<std::size_t>(rules::kReferTargets[k].table)];
+    return stamp;
+  }
   // By record: the Requires among its children whose tests on kept lines held, for the kept lines
   // of `stamp` and the layout `version`.
   struct Waiting {
