@@ -54,7 +54,10 @@ struct ChildMark {
   std::uint8_t bit = 0;
 };
 constexpr auto kChildMarks = [] {
-  std::array<ChildMark, kRecordCount> marks{};
+  // Filled explicitly: g++ 12 leaves the elements after one set here zero, not as ChildMark{} says,
+  // which would mark the last code of table 0 at every line of the records past it.
+  std::array<ChildMark, kRecordCount> marks;
+  marks.fill(ChildMark{});
   std::uint8_t next = 0;
   for (const FileRule& rule : kFileRules) {
     if (rule.kind != RuleKind::Unused) continue;
@@ -67,12 +70,16 @@ constexpr auto kChildMarks = [] {
   }
   return marks;
 }();
-// Whether two short texts are equal, without a call for the few bytes of a code.
-bool sameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
+// The number a value of one to three digits without leading zeros writes; 1000 for any other value.
+std::size_t smallNumber(std::string_view v) {
+  if (v.empty() || v.size() > 3 || (v[0] == '0' && v.size() > 1)) return 1000;
+  std::size_t n = 0;
+  for (const char c : v) {
+    const auto digit = static_cast<unsigned char>(c - '0');
+    if (digit > 9) return 1000;
+    n = n * 10 + digit;
+  }
+  return n;
 }
 
 // A field's value, empty past the line's fields.
@@ -131,24 +138,101 @@ constexpr auto kForbids = [] {
           std::uint64_t{1} << (r - kRulesOf[static_cast<std::size_t>(kFileRules[r].record)].first);
   return forbids;
 }();
+// How a rule is judged at the line's call: a reference to the code of one field (found again
+// without a look-up when the field repeats the last value), a number unique under the parent, or
+// every other rule, the whole way.
+enum class AtCallWay : std::uint8_t { Refer, Unique, Whole };
+struct AtCallStep {
+  std::uint16_t rule = 0;
+  std::uint8_t field = 0;
+  AtCallWay way = AtCallWay::Whole;
+};
 // The rules with work at the line's call, by record: all but those judged whole among its children
-// and the unused codes (judged at the end).
+// and the unused codes (judged at the end); and the same without the references to one field, for
+// a line whose referred fields repeat those of the record's line before (see ReferMemo).
 struct AtCall {
-  std::array<std::uint16_t, std::size(kFileRules)> rules{};
+  std::array<AtCallStep, std::size(kFileRules)> steps{};
   std::array<RuleRange, kRecordCount> of{};
+  std::array<AtCallStep, std::size(kFileRules)> others{};
+  std::array<RuleRange, kRecordCount> othersOf{};
+  // The fields those references read, each once by record.
+  std::array<std::uint8_t, std::size(kFileRules)> referFields{};
+  std::array<RuleRange, kRecordCount> referFieldsOf{};
 };
 constexpr AtCall kAtCall = [] {
   AtCall at;
-  std::uint16_t n = 0;
-  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
-    const auto record = static_cast<std::size_t>(kFileRules[r].record);
-    if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || kFileRules[r].kind == RuleKind::Unused) continue;
-    RuleRange& range = at.of[record];
-    if (range.count == 0) range.first = n;
+  std::uint16_t n = 0, others = 0, fields = 0;
+  const auto add = [](std::array<RuleRange, kRecordCount>& of, std::size_t record, std::uint16_t& count) {
+    RuleRange& range = of[record];
+    if (range.count == 0) range.first = count;
     ++range.count;
-    at.rules[n++] = static_cast<std::uint16_t>(r);
+    return count++;
+  };
+  for (std::size_t r = 0; r < std::size(kFileRules); ++r) {
+    const FileRule& rule = kFileRules[r];
+    const auto record = static_cast<std::size_t>(rule.record);
+    if ((kDeferred[record] >> (r - kRulesOf[record].first) & 1) || rule.kind == RuleKind::Unused) continue;
+    AtCallStep& step = at.steps[add(at.of, record, n)];
+    step.rule = static_cast<std::uint16_t>(r);
+    step.field = rule.fields[0];
+    step.way = rule.kind == RuleKind::Refers && rule.fieldCount == 1 && rule.when != RuleWhen::Block ? AtCallWay::Refer
+               : kSmallNumber[r]                                                                     ? AtCallWay::Unique
+                                                                                                     : AtCallWay::Whole;
+    if (step.way != AtCallWay::Refer) {
+      at.others[add(at.othersOf, record, others)] = step;
+      continue;
+    }
+    const RuleRange known = at.referFieldsOf[record];
+    bool seen = false;
+    for (std::size_t k = known.first; k < known.first + known.count; ++k)
+      seen = seen || at.referFields[k] == step.field;
+    if (!seen) at.referFields[add(at.referFieldsOf, record, fields)] = step.field;
   }
   return at;
+}();
+// The codes a record's line names that prefetch() asks for: each field and table of a reference to
+// one field as written, once by record.
+struct Prefetch {
+  std::uint8_t field = 0;
+  std::int16_t table = -1;
+};
+struct Prefetches {
+  std::array<Prefetch, std::size(kFileRules)> of{};
+  std::array<RuleRange, kRecordCount> range{};
+};
+constexpr Prefetches kPrefetches = [] {
+  Prefetches p;
+  std::uint16_t n = 0;
+  for (std::size_t record = 0; record < kRecordCount; ++record) {
+    const RuleRange steps = kAtCall.of[record];
+    RuleRange& range = p.range[record];
+    range.first = n;
+    for (std::size_t k = steps.first; k < steps.first + steps.count; ++k) {
+      const std::size_t r = kAtCall.steps[k].rule;
+      const FileRule& rule = kFileRules[r];
+      const std::int16_t table = kReferTargets[rule.firstTarget].table;
+      if (!kPlainCode[r] || table < 0) continue;
+      bool seen = false;
+      for (std::size_t i = range.first; i < range.first + range.count; ++i)
+        seen = seen || (p.of[i].field == rule.fields[0] && p.of[i].table == table);
+      if (seen) continue;
+      ++range.count;
+      p.of[n++] = {rule.fields[0], table};
+    }
+  }
+  return p;
+}();
+// The parts of each table, as bits of kTableParts.
+constexpr auto kPartsOf = [] {
+  std::array<std::uint32_t, std::size(kCodeTables)> parts{};
+  for (std::size_t p = 0; p < std::size(kTableParts); ++p)
+    if (kTableParts[p].table >= 0) parts[static_cast<std::size_t>(kTableParts[p].table)] |= 1u << p;
+  return parts;
+}();
+constexpr std::size_t kReferFieldCount = [] {
+  std::size_t n = 0;
+  for (const RuleRange& range : kAtCall.referFieldsOf) n += range.count;
+  return n;
 }();
 
 static_assert(std::size(kTableParts) <= 32);
@@ -259,8 +343,13 @@ void FileRules::start(std::uint8_t version) {
   pending_.set = false;
   ++keptStamp_;
   keptTests_.resize(std::size(kRuleTests));
+  ownTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
-  recent_.resize(std::size(kFileRules));
+  tableStamps_.assign(std::size(kCodeTables), 0);
+  recent_.assign(std::size(kFileRules), Recent{});
+  waiting_.assign(kRecordCount, Waiting{});
+  referMemo_.assign(kRecordCount, ReferMemo{});
+  referValues_.assign(kReferFieldCount, ShortValue{});
   openCount_ = 0;
   blockReferences_.clear();
 }
@@ -275,7 +364,16 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
     }
     if (children && (!keptToo || test.record < 0)) continue;  // judged at the line's call
     if (test.record < 0) {
-      if (!valueHolds(t, test.field < line.fieldCount ? line.value(test.field) : std::string_view())) return false;
+      const std::string_view v = valueAt(line, test.field);
+      // A test gives the answer it gave the last value alike: lines repeat their kinds, models, situations.
+      const ShortValue form = shortValue(v);
+      if (form.size > ShortValue::kLongest) {
+        if (!valueHolds(t, v)) return false;
+        continue;
+      }
+      OwnTest& last = ownTests_[t];
+      if (!last.known || !(last.value == form)) last = {form, valueHolds(t, v), true};
+      if (!last.holds) return false;
       continue;
     }
     // A test on another record's line gives the same answer until that line changes.
@@ -366,8 +464,9 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
                         std::uint64_t parentCount, std::vector<RuleBreach>& out) {
   const std::string_view key = code(rule, line);
   if (key.empty()) return;
-  ++declaredStamp_;
   const auto table = static_cast<std::size_t>(kReferTargets[rule.firstTarget].table);
+  ++declaredStamp_;
+  ++tableStamps_[table];
   const bool caseless = kCodeTables[table].caseless;
   const std::string_view written = line.value(rule.fields[0]);
   CodeSet& codes = codes_[table];
@@ -377,10 +476,11 @@ void FileRules::declare(std::size_t r, const FileRule& rule, const Line& line, s
   if (ref == CodeSet::kNone) return;
   CodeSet::Entry& entry = codes.entry(ref);
   if (added) entry.line = lineNumber;
-  for (std::size_t p = 0; p < std::size(kTableParts); ++p)
-    if (kTableParts[p].table == static_cast<std::int16_t>(table) &&
-        holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
+  for (std::uint32_t parts = kPartsOf[table]; parts; parts &= parts - 1) {
+    const auto p = static_cast<std::size_t>(std::countr_zero(parts));
+    if (holds(kTableParts[p].firstTest, static_cast<std::uint16_t>(kTableParts[p].testCount), line, nullptr))
       entry.parts |= 1u << p;
+  }
   if (!inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
   bool repeated = false;
   if (rule.scope == RuleScope::File) {
@@ -421,8 +521,11 @@ std::string FileRules::keyProblem(const FileRule& rule, const Line& line) const 
   const std::string_view uf = header.value(static_cast<std::size_t>(kHeaderUf));
   // A CNPJ of 0000 that its own check refuses (reported there) is no reference to compare keys with:
   // every document would repeat that one error.
-  std::string_view cnpj = header.value(static_cast<std::size_t>(kHeaderCnpj));
-  if (!isCnpj(cnpj)) cnpj = {};
+  std::string_view cnpj;
+  if (parts & (kKeyCnpj | kKeyCnpj14)) {
+    cnpj = header.value(static_cast<std::size_t>(kHeaderCnpj));
+    if (!isCnpj(cnpj)) cnpj = {};
+  }
   if ((parts & kKeyUf) && !uf.empty() && key.substr(0, 2) != ufCode(uf))
     return "a UF da chave (" + std::string(key.substr(0, 2)) + ") não é a do registro 0000 (" + std::string(uf) + ")";
   if ((parts & kKeyCnpj) && cnpj.size() == 14 && key.substr(6, 8) != cnpj.substr(0, 8))
@@ -573,8 +676,8 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     if (rec.level > kRecords[pending_.record].level) openLine(pending_.record, pending_.line, pending_.waiting);
   }
   if (openCount_ > 0) {
-    close(rec.level, out);
-    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children.set(record);
+    if (kRecords[open_[openCount_ - 1].record].level >= rec.level) close(rec.level, out);
+    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children[record] = true;
   }
   if (rec.kind == RecordKind::BlockClosing && !blockReferences_.empty()) resolveBlock(rec.block, out);
   if (const ChildMark mark = kChildMarks[record]; mark.table >= 0) {
@@ -605,122 +708,185 @@ void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std:
     // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
     // until it closes).
     const std::uint64_t forbids = deferred & kForbids[record];
-    std::uint64_t waiting = 0;
-    for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
-      const auto place = static_cast<std::size_t>(std::countr_zero(required));
-      const FileRule& rule = kFileRules[range.first + place];
-      if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr)) waiting |= std::uint64_t{1} << place;
+    // Those tests give the same answers until a kept line or the version changes.
+    Waiting& waits = waiting_[record];
+    if (waits.stamp != keptStamp_ || waits.version != version_) {
+      waits = {keptStamp_, version_, 0};
+      for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
+        const auto place = static_cast<std::size_t>(std::countr_zero(required));
+        const FileRule& rule = kFileRules[range.first + place];
+        if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
+          waits.required |= std::uint64_t{1} << place;
+      }
     }
+    const std::uint64_t waiting = waits.required;
     // With only Forbids waiting, the line is followed only when its first child comes.
     if (waiting)
       open = openLine(record, lineNumber, waiting | forbids);
     else if (forbids)
       pending_ = {record, lineNumber, forbids, true};
   }
-  const RuleRange atCall = kAtCall.of[record];
+  // The references to one field give what they gave for the record's line before when their fields
+  // repeat its values, no code was declared since and none was broken: only the other rules are judged.
+  const RuleRange fields = kAtCall.referFieldsOf[record];
+  bool repeated = fields.count > 0;
+  if (repeated) {
+    ReferMemo& memo = referMemo_[record];
+    repeated = memo.stamp == declaredStamp_ && memo.clean;
+    for (std::size_t k = fields.first; k < fields.first + fields.count; ++k) {
+      const ShortValue value = shortValue(valueAt(line, kAtCall.referFields[k]));
+      if (value.size <= ShortValue::kLongest && value == referValues_[k]) continue;
+      referValues_[k] = value;
+      repeated = false;
+    }
+    memo.stamp = declaredStamp_;
+    memo.clean = true;
+  }
+  const RuleRange atCall = repeated ? kAtCall.othersOf[record] : kAtCall.of[record];
+  const AtCallStep* const steps = repeated ? kAtCall.others.data() : kAtCall.steps.data();
   for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const std::size_t r = kAtCall.rules[k];
+    const AtCallStep step = steps[k];
+    const std::size_t r = step.rule;
     const FileRule& rule = kFileRules[r];
-    const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
-    // A value its field refuses already has its reason; rules on it would only repeat it.
-    const bool refused = field < line.fieldCount && line.anyProblem && line.problems[field];
-    if (rule.kind == RuleKind::Declares) {
-      declare(r, rule, line, lineNumber, parentCount, out);
-      continue;
-    }
-    if (rule.kind == RuleKind::Refers) {
-      const std::string_view key = kPlainCode[r] ? valueAt(line, rule.fields[0]) : code(rule, line);
-      if (key.empty()) continue;
-      if (rule.when == RuleWhen::Block) {
-        const bool applies = !refused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
-        blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
-        continue;
+    switch (step.way) {
+      case AtCallWay::Refer: {
+        const std::string_view v = valueAt(line, step.field);
+        if (v.empty()) break;
+        // Every reference counts as a use, whatever its condition. The lines that follow often name
+        // the code the line before named (items, units, natures): found again without a look-up
+        // while no code was declared since.
+        Recent& recent = recent_[r];
+        if (const std::uint64_t stamp = tablesStamp(rule);
+            recent.stamp != stamp || std::string_view(recent.code) != v) {
+          recent.found = lookUp(rule, kPlainCode[r] ? v : code(rule, line));
+          recent.code.assign(v);
+          recent.stamp = stamp;
+        }
+        if (!brokenReference(rule, recent.found)) break;
+        referMemo_[record].clean = false;
+        // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
+        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
+          break;
+        if (rule.when == RuleWhen::Call)
+          out.push_back({&rule, step.field, std::string(v), {}});
+        else
+          waitForChildren(record, r, lineNumber, open)->value = v;
+        break;
       }
-      // Every reference counts as a use, whatever its condition. The lines that follow often name the
-      // code the line before named (units, natures): found again without a look-up while no code
-      // was declared since.
-      Recent& recent = recent_[r];
-      if (recent.stamp != declaredStamp_ || !sameText(recent.code, key)) {
-        recent.found = lookUp(rule, key);
-        recent.code.assign(key);
-        recent.stamp = declaredStamp_;
-      }
-      const Found found = recent.found;
-      if (found != Found::OutsidePart && (found != Found::Missing || !rule.reportsMissing)) continue;
-      // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
-      if (refused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) continue;
-      if (rule.when == RuleWhen::Call) {
-        out.push_back({&rule, field, std::string(line.value(field)), {}});
-        continue;
-      }
-    }
-    if (rule.kind == RuleKind::Unused || !inVersion(rule) || refused ||
-        !holds(rule.firstTest, rule.testCount, line, nullptr))
-      continue;
-    switch (rule.kind) {
-      case RuleKind::Unique: {
+      case AtCallWay::Unique: {
+        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
+          break;
         Uniques& u = uniques_[r];
-        if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
+        if (u.parentCount != parentCount) {
           u.seen.clear();
           u.small.reset();
           u.parentCount = parentCount;
         }
-        if (kSmallNumber[r]) {
-          // A number of one to three digits written without leading zeros: a bit of its own.
-          const std::string_view v = valueAt(line, rule.fields[0]);
-          if (!v.empty() && v.size() <= 3 && allDigits(v) && (v.size() == 1 || v[0] != '0')) {
-            const std::size_t n = toNumber(v);
-            if (u.small[n]) out.push_back({&rule, field, std::string(v), {}});
-            u.small.set(n);
-            break;
-          }
+        // A number of one to three digits written without leading zeros (NUM_ITEM): a bit of its own.
+        const std::string_view v = valueAt(line, step.field);
+        if (const std::size_t n = smallNumber(v); n < 1000) {
+          if (u.small[n]) out.push_back({&rule, step.field, std::string(v), {}});
+          u.small[n] = true;
+        } else {
+          judgeUnique(r, line, parentCount, out);
         }
-        // The values one after another, each hash seeded by the ones before it (and its length).
-        TextHash h{};
-        bool any = false;
-        for (std::size_t k = 0; k < rule.fieldCount; ++k) {
-          const std::string_view v = rule.fields[k] < line.fieldCount ? line.value(rule.fields[k]) : std::string_view();
-          any = any || !v.empty();
-          h = hashText(v, h);
-        }
-        if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
         break;
       }
-      case RuleKind::Key:
-        if (std::string problem = keyProblem(rule, line); !problem.empty())
-          out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
-        break;
-      case RuleKind::Period:
-        if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
-        break;
-      case RuleKind::Counts: ++conditions_[r]; break;
-      default:
-        if (rule.when == RuleWhen::End) {
-          if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
-          break;
-        }
-        // Requires, Forbids among the children, a reference whose condition reads them: judged
-        // when the line's children are known.
-        if (!open) {
-          open = openLine(record, lineNumber, pending_.set ? pending_.waiting : 0);
-          pending_.set = false;
-        }
-        open->waiting |= std::uint64_t{1} << (r - range.first);
-        if (rule.kind == RuleKind::Refers) open->value = line.value(field);
-        break;
+      case AtCallWay::Whole: judgeWhole(record, r, line, lineNumber, parentCount, open, out); break;
     }
   }
 }
 
+void FileRules::judgeUnique(std::size_t r, const Line& line, std::uint64_t parentCount, std::vector<RuleBreach>& out) {
+  const FileRule& rule = kFileRules[r];
+  const std::size_t field = rule.fields[0];
+  Uniques& u = uniques_[r];
+  if (rule.scope == RuleScope::Parent && u.parentCount != parentCount) {
+    u.seen.clear();
+    u.small.reset();
+    u.parentCount = parentCount;
+  }
+  // The values one after another, each hash seeded by the ones before it (and its length).
+  TextHash h{};
+  bool any = false;
+  for (std::size_t k = 0; k < rule.fieldCount; ++k) {
+    const std::string_view v = valueAt(line, rule.fields[k]);
+    any = any || !v.empty();
+    h = hashText(v, h);
+  }
+  if (any && !u.seen.insert({h.a, h.b})) out.push_back({&rule, field, std::string(line.value(field)), {}});
+}
+
+FileRules::Open* FileRules::waitForChildren(std::size_t record, std::size_t r, std::uint64_t lineNumber, Open*& open) {
+  if (!open) {
+    open = openLine(record, lineNumber, pending_.set ? pending_.waiting : 0);
+    pending_.set = false;
+  }
+  open->waiting |= std::uint64_t{1} << (r - kRulesOf[record].first);
+  return open;
+}
+
+void FileRules::judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
+                           std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out) {
+  const FileRule& rule = kFileRules[r];
+  const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
+  // A value its field refuses already has its reason; rules on it would only repeat it.
+  const bool isRefused = refused(line, field);
+  if (rule.kind == RuleKind::Declares) {
+    declare(r, rule, line, lineNumber, parentCount, out);
+    return;
+  }
+  if (rule.kind == RuleKind::Refers) {
+    const std::string_view key = code(rule, line);
+    if (key.empty()) return;
+    if (rule.when == RuleWhen::Block) {
+      const bool applies = !isRefused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
+      blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
+      return;
+    }
+    Recent& recent = recent_[r];
+    if (const std::uint64_t stamp = tablesStamp(rule); recent.stamp != stamp || std::string_view(recent.code) != key) {
+      recent.found = lookUp(rule, key);
+      recent.code.assign(key);
+      recent.stamp = stamp;
+    }
+    if (!brokenReference(rule, recent.found)) return;
+    if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
+    if (rule.when == RuleWhen::Call)
+      out.push_back({&rule, field, std::string(line.value(field)), {}});
+    else
+      waitForChildren(record, r, lineNumber, open)->value = line.value(field);
+    return;
+  }
+  if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
+  switch (rule.kind) {
+    case RuleKind::Unique: judgeUnique(r, line, parentCount, out); break;
+    case RuleKind::Key:
+      if (std::string problem = keyProblem(rule, line); !problem.empty())
+        out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
+      break;
+    case RuleKind::Period:
+      if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
+      break;
+    case RuleKind::Counts: ++conditions_[r]; break;
+    default:
+      if (rule.when == RuleWhen::End) {
+        if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
+        break;
+      }
+      // Requires, Forbids among the children: judged when the line's children are known.
+      waitForChildren(record, r, lineNumber, open);
+      break;
+  }
+}
+
 void FileRules::prefetchLarge(std::size_t record, std::initializer_list<const char*> args) const {
-  const RuleRange atCall = kAtCall.of[record];
-  for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const std::size_t r = kAtCall.rules[k];
-    const FileRule& rule = kFileRules[r];
-    if (!kPlainCode[r] || rule.fields[0] >= args.size()) continue;
-    const std::int16_t table = kReferTargets[rule.firstTarget].table;
-    if (table < 0 || codes_[static_cast<std::size_t>(table)].size() < kLargeTable) continue;
-    if (const char* value = args.begin()[rule.fields[0]]) codes_[static_cast<std::size_t>(table)].prefetch(value);
+  const RuleRange range = kPrefetches.range[record];
+  for (std::size_t k = range.first; k < range.first + range.count; ++k) {
+    const Prefetch p = kPrefetches.of[k];
+    const CodeSet& codes = codes_[static_cast<std::size_t>(p.table)];
+    if (p.field >= args.size() || codes.size() < kLargeTable) continue;
+    if (const char* value = args.begin()[p.field]) codes.prefetch(value);
   }
 }
 

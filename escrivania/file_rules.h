@@ -8,6 +8,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -207,6 +208,34 @@ class FileRules {
     std::uint64_t line;
     bool applies;
   };
+  // A value of up to kLongest bytes as two words and its length: two such values are equal when
+  // their forms are. A longer value has no form (its words are zero).
+  struct ShortValue {
+    static constexpr std::size_t kLongest = 16;
+    std::uint64_t a = 0, b = 0;
+    std::size_t size = 0;
+    bool operator==(const ShortValue&) const = default;
+  };
+  static ShortValue shortValue(std::string_view v) {
+    ShortValue s{0, 0, v.size()};
+    const char* p = v.data();
+    const std::size_t n = v.size();
+    if (n > ShortValue::kLongest) return s;
+    if (n >= 8) {
+      // The first eight bytes and the last eight, which overlap below sixteen.
+      std::memcpy(&s.a, p, 8);
+      std::memcpy(&s.b, p + n - 8, 8);
+    } else if (n >= 4) {
+      std::uint32_t first, last;
+      std::memcpy(&first, p, 4);
+      std::memcpy(&last, p + n - 4, 4);
+      s.a = first | std::uint64_t{last} << 32;
+    } else if (n > 0) {
+      const auto byte = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+      s.a = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+    }
+    return s;
+  }
   // Where a reference's code stands: whether it is declared, and in a part the rule names.
   enum class Found : std::uint8_t { Missing, OutsidePart, Found, Unknowable };
 
@@ -226,6 +255,22 @@ class FileRules {
   Found lookUp(const FileRule& rule, std::string_view code);
   void declare(std::size_t r, const FileRule& rule, const Line& line, std::uint64_t lineNumber,
                std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  // Whether the value of `field` was refused by the field's own checks: rules on it would only
+  // repeat the reason it has.
+  static bool refused(const Line& line, std::size_t field) {
+    return line.anyProblem && field < line.fieldCount && line.problems[field];
+  }
+  static bool brokenReference(const FileRule& rule, Found found) {
+    return found == Found::OutsidePart || (found == Found::Missing && rule.reportsMissing);
+  }
+  // Rule `r` at the line's call: a value unique in its scope (by the hash of its values); any rule,
+  // the whole way.
+  void judgeUnique(std::size_t r, const Line& line, std::uint64_t parentCount, std::vector<RuleBreach>& out);
+  void judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
+                  std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out);
+  // Rule `r` of the line of `record` judged when its children are known: the line opened, if it
+  // was not.
+  Open* waitForChildren(std::size_t record, std::size_t r, std::uint64_t lineNumber, Open*& open);
   std::string keyProblem(const FileRule& rule, const Line& line) const;
   bool periodBroken(const FileRule& rule, const Line& line) const;
   // A line of `record` waiting for its children, with the rules `waiting` (bits by place).
@@ -244,6 +289,13 @@ class FileRules {
   // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
   std::uint64_t keptStamp_ = 1;
   mutable std::vector<std::uint64_t> keptTests_;
+  // Each test on the line's own value: the last value (of up to ShortValue::kLongest bytes) it was
+  // judged on and its answer, which no other state changes.
+  struct OwnTest {
+    ShortValue value;
+    bool holds = false, known = false;
+  };
+  mutable std::vector<OwnTest> ownTests_;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   // The line before, when only Forbids among its children wait: opened when its first child comes.
@@ -258,13 +310,40 @@ class FileRules {
   std::unordered_map<std::string, std::pair<std::string, std::string>> participants_;
   std::string scratch_, folded_;
   // By rule, for references: the last code looked up, what was found, and the declarations it saw.
+  // The stamp is tablesStamp(rule) when the code was looked up: a declaration in another table
+  // leaves it good.
   struct Recent {
-    std::uint64_t stamp = 0;
+    std::uint64_t stamp = UINT64_MAX;
     Found found = Found::Missing;
     std::string code;
   };
   std::vector<Recent> recent_;
-  std::uint64_t declaredStamp_ = 1;  // counts the declarations
+  std::uint64_t declaredStamp_ = 1;         // counts the declarations
+  std::vector<std::uint64_t> tableStamps_;  // counts them by table
+  // The declarations counted in the tables a reference looks its code up in.
+  std::uint64_t tablesStamp(const FileRule& rule) const {
+    std::uint64_t stamp = 0;
+    for (std::size_t k = rule.firstTarget; k < rule.firstTarget + rule.targetCount; ++k)
+      if (!rules::kReferTargets[k].external)
+        stamp += tableStamps_[static_cast<std::size_t>(rules::kReferTargets[k].table)];
+    return stamp;
+  }
+  // By record: the Requires among its children whose tests on kept lines held, for the kept lines
+  // of `stamp` and the layout `version`.
+  struct Waiting {
+    std::uint64_t stamp = 0;
+    std::uint8_t version = 0;
+    std::uint64_t required = 0;
+  };
+  std::vector<Waiting> waiting_;
+  // By record: the declarations its line before was judged with, and whether none of its references
+  // to one field was broken then; the values of those fields, by kAtCall.referFields.
+  struct ReferMemo {
+    std::uint64_t stamp = 0;
+    bool clean = false;
+  };
+  std::vector<ReferMemo> referMemo_;
+  std::vector<ShortValue> referValues_;
   // The last code found in a table by the line being judged: its rules often look one code up twice.
   std::int16_t foundTable_ = -1;
   std::string_view foundCode_;

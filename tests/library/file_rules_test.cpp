@@ -1,7 +1,11 @@
 // The rules between the lines of one file: a valid month of our own, written with one change per
 // case; the rule the change breaks is named in the error file, and the changes that break nothing
 // (near misses of those rules) leave the file accepted.
+#include <algorithm>
+#include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "library_fixture.h"
 #include "sample_month.h"
@@ -239,6 +243,116 @@ TEST_F(LibraryTest, KeysAreComparedOnlyWithACnpjThatPassesItsOwnCheck) {
     EXPECT_EQ(errors().find("; regra C100-09-5.") != std::string::npos, validHeader) << errors();
   }
 }
+
+}  // namespace
+}  // namespace libtest
+
+namespace libtest {
+namespace {
+
+// Items of one document that follow one another: each line's codes are looked up for themselves,
+// whatever the line before named (codes alike but for one byte, long codes alike at both ends,
+// units in other cases, one missing code twice in a row), and each number repeated is told.
+struct ItemLinesCase {
+  const char* what;
+  std::vector<std::string> items;                 // declared in 0200 besides ITEM1
+  std::vector<std::array<std::string, 3>> lines;  // C170: NUM_ITEM, COD_ITEM, UNID
+  std::vector<const char*> rules;                 // by line: the rule it breaks, or nullptr
+};
+
+void PrintTo(const ItemLinesCase& c, std::ostream* os) { *os << c.what; }
+
+class ItemLines : public LibraryTest, public ::testing::WithParamInterface<ItemLinesCase> {};
+
+TEST_P(ItemLines, EachLineIsJudgedForItself) {
+  const ItemLinesCase& c = GetParam();
+  ASSERT_EQ(c.lines.size(), c.rules.size());
+  Month m = validMonth();
+  for (const std::string& item : c.items) insertAfter(m, "Registro0200", sample("Registro0200", {{2, item}}));
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    const auto& [number, item, unit] = c.lines[i];
+    Step line = sample("RegistroC170", {{2, number}, {3, item}, {6, unit}});
+    if (i == 0)
+      step(m, "RegistroC170") = line;
+    else
+      insertAfter(m, "RegistroC170", line, static_cast<int>(i) - 1);
+  }
+  ASSERT_EQ(start(), 0);
+  std::vector<std::size_t> itemLines;  // the line number of each C170
+  for (std::size_t i = 0; i < m.size(); ++i) {
+    const std::int32_t answer = call(m[i].function, m[i].args);
+    if (m[i].function != "RegistroC170") continue;
+    const char* rule = c.rules[itemLines.size()];
+    itemLines.push_back(i + 1);
+    EXPECT_EQ(answer, rule ? -1 : 0) << "item line " << itemLines.size() << "\n" << errors();
+  }
+  Finaliza_SPED();
+  const std::vector<std::string> lines = errorLines();
+  for (std::size_t k = 0; k < itemLines.size(); ++k) {
+    const std::string at = "linha " + std::to_string(itemLines[k]) + ",";
+    const auto told = std::find_if(lines.begin(), lines.end(), [&](const std::string& e) {
+      return e.find(at) != std::string::npos && e.find("; regra C170-") != std::string::npos;
+    });
+    if (!c.rules[k]) {
+      EXPECT_EQ(told, lines.end()) << "item line " << k + 1 << "\n" << errors();
+      continue;
+    }
+    ASSERT_NE(told, lines.end()) << "item line " << k + 1 << "\n" << errors();
+    EXPECT_NE(told->find("; regra " + std::string(c.rules[k]) + "."), std::string::npos) << *told;
+  }
+}
+
+constexpr const char* kMissing = "C170-03-1";
+constexpr const char* kNoUnit = "C170-06-2";
+constexpr const char* kRepeated = "C170-R-2";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ItemLines,
+    ::testing::Values(
+        ItemLinesCase{"one missing item twice in a row",
+                      {},
+                      {{"1", "ITEM9", "UN"}, {"2", "ITEM9", "UN"}, {"3", "ITEM1", "UN"}},
+                      {kMissing, kMissing, nullptr}},
+        ItemLinesCase{"a declared item between two missing ones",
+                      {},
+                      {{"1", "ITEM9", "UN"}, {"2", "ITEM1", "UN"}, {"3", "ITEM9", "UN"}},
+                      {kMissing, nullptr, kMissing}},
+        ItemLinesCase{"short codes alike but for one byte",
+                      {"A1B"},
+                      {{"1", "A1B", "UN"}, {"2", "A2B", "UN"}, {"3", "A1C", "UN"}, {"4", "A1B", "UN"}},
+                      {nullptr, kMissing, kMissing, nullptr}},
+        ItemLinesCase{"codes of twelve bytes alike but for the ninth",
+                      {"ABCDEFGH1JKL"},
+                      {{"1", "ABCDEFGH1JKL", "UN"}, {"2", "ABCDEFGH2JKL", "UN"}, {"3", "ABCDEFGH1JKL", "UN"}},
+                      {nullptr, kMissing, nullptr}},
+        ItemLinesCase{"long codes alike in their first and last eight bytes",
+                      {"ITEMXXXX1YYYYYYYY", "ITEMXXXX12YYYYYYYY"},
+                      {{"1", "ITEMXXXX1YYYYYYYY", "UN"},
+                       {"2", "ITEMXXXX2YYYYYYYY", "UN"},
+                       {"3", "ITEMXXXX12YYYYYYYY", "UN"},
+                       {"4", "ITEMXXXX13YYYYYYYY", "UN"}},
+                      {nullptr, kMissing, nullptr, kMissing}},
+        ItemLinesCase{"a unit in other cases, then one not declared in any case",
+                      {},
+                      {{"1", "ITEM1", "un"}, {"2", "ITEM1", "Un"}, {"3", "ITEM1", "kg"}, {"4", "ITEM1", "KG"}},
+                      {nullptr, nullptr, kNoUnit, kNoUnit}},
+        ItemLinesCase{"a number repeated after others",
+                      {},
+                      {{"1", "ITEM1", "UN"},
+                       {"2", "ITEM1", "UN"},
+                       {"1", "ITEM1", "UN"},
+                       {"999", "ITEM1", "UN"},
+                       {"999", "ITEM1", "UN"}},
+                      {nullptr, nullptr, kRepeated, nullptr, kRepeated}},
+        ItemLinesCase{"numbers alike but for their leading zeros",
+                      {},
+                      {{"1", "ITEM1", "UN"},
+                       {"01", "ITEM1", "UN"},
+                       {"001", "ITEM1", "UN"},
+                       {"01", "ITEM1", "UN"},
+                       {"001", "ITEM1", "UN"}},
+                      {nullptr, nullptr, nullptr, kRepeated, kRepeated}}),
+    [](const auto& info) { return testName(info.param.what); });
 
 }  // namespace
 }  // namespace libtest
