@@ -70,6 +70,8 @@ constexpr auto kSumsOf = [] {
     if (test.record >= 0) of[static_cast<std::size_t>(test.record)].kept = true;
     if (test.op == SumTestOp::Compare && test.other >= 0) of[static_cast<std::size_t>(test.other)].kept = true;
   }
+  for (const SumStep& step : kSumSteps)
+    if (step.op == SumOp::Field && step.record >= 0) of[static_cast<std::size_t>(step.record)].kept = true;
   for (RecordSums& s : of) s.any = s.ruleCount || s.termCount || s.gatheringCount || s.hasBit || s.kept;
   return of;
 }();
@@ -113,7 +115,7 @@ static_assert([] {
     if (r.relation != Relation::NotEqual && fieldOf(r.record, r.field).type != 'N') return false;
     for (std::size_t s = r.firstStep; s < r.firstStep + r.stepCount; ++s)
       if (kSumSteps[s].op == SumOp::Field && r.relation != Relation::NotEqual &&
-          fieldOf(r.record, kSumSteps[s].field).type != 'N')
+          fieldOf(kSumSteps[s].record < 0 ? r.record : kSumSteps[s].record, kSumSteps[s].field).type != 'N')
         return false;
   }
   return true;
@@ -283,6 +285,11 @@ constexpr auto kColumnDecimals = [] {
       decimals[c] = kSumColumns[c].count ? 0 : fieldOf(g.record, kSumColumns[c].field).decimals;
   return decimals;
 }();
+
+// The decimals of a Field step's field: of the checked record, or of the ancestor it names.
+std::size_t stepDecimals(const SumRule& rule, const SumStep& step) {
+  return fieldOf(step.record < 0 ? rule.record : step.record, step.field).decimals;
+}
 
 // A gathered sum as an amount: scaled by its field's decimals, a count by none.
 std::optional<Amount> gatheredAmount(const SumStep& step, std::optional<std::int64_t> sum) {
@@ -586,21 +593,36 @@ std::optional<std::int64_t> SumRules::gatheredSum(const SumGathered& term, const
   return entry.sums[term.column];
 }
 
+std::optional<std::int64_t> SumRules::fieldValue(const SumRule& rule, const SumStep& step, const Line& line) const {
+  if (step.record < 0) {
+    if (refused(line, step.field)) return std::nullopt;
+    return scaled(valueAt(line, step.field), fieldOf(rule.record, step.field).decimals);
+  }
+  const KeptLine& kept = kept_[static_cast<std::size_t>(step.record)];
+  if (!kept.present) return std::nullopt;
+  return scaled(kept.value(step.field), fieldOf(step.record, step.field).decimals);
+}
+
 void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<SumBreach>& out) const {
   // An empty checked field is the presence rules' matter; a refused one already has its reason.
   const std::string_view checked = valueAt(line, rule.field);
   if (checked.empty() || refused(line, rule.field)) return;
   if (rule.relation == Relation::NotEqual) {
-    const std::size_t other = kSumSteps[rule.firstStep].field;
-    const std::string_view v = valueAt(line, other);
-    if (!v.empty() && !refused(line, other) && v == checked) out.push_back({&rule, std::string(checked), {}});
+    // Two codes as text: the line's other field, or its ancestor's.
+    const SumStep& other = kSumSteps[rule.firstStep];
+    bool present;
+    const std::string_view v = read(other.record, other.field, line, present);
+    if (present && !v.empty() && (other.record >= 0 || !refused(line, other.field)) && v == checked)
+      out.push_back({&rule, std::string(checked), {}});
     return;
   }
   const std::size_t decimals = fieldOf(rule.record, rule.field).decimals;
   const std::optional<std::int64_t> field = scaled(checked, decimals);
   const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
     if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], &line));
-    return amountAt(line, rule.record, step.field);
+    const std::optional<std::int64_t> n = fieldValue(rule, step, line);
+    if (!n) return std::nullopt;
+    return Amount{*n, kPowersOfTen[stepDecimals(rule, step)]};
   });
   if (!field || !value) return;
   if (agrees(rule, *field, decimals, *value) == false)
@@ -627,9 +649,9 @@ void SumRules::openLine(std::size_t record, const Line& line, std::uint64_t line
     open->slots[rule.fieldSlot] = checked->num;
     for (std::size_t k = rule.firstStep; k < rule.firstStep + rule.stepCount; ++k) {
       if (kSumSteps[k].op != SumOp::Field) continue;
-      const std::optional<Amount> v = amountAt(line, rule.record, kSumSteps[k].field);
+      const std::optional<std::int64_t> v = fieldValue(rule, kSumSteps[k], line);
       known = known && v;
-      if (v) open->slots[kSumSteps[k].slot] = v->num;
+      if (v) open->slots[kSumSteps[k].slot] = *v;
     }
     if (known) waiting |= std::uint64_t{1} << (r - s.firstRule);
   }
@@ -697,8 +719,7 @@ void SumRules::close(std::size_t level, std::vector<SumBreach>& out) {
       const SumRule& rule = kSumRules[s.firstRule + static_cast<std::size_t>(std::countr_zero(waiting))];
       if (!holds(rule.firstTest, rule.testCount, kNoLine, &open.children)) continue;
       const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
-        if (step.op == SumOp::Field)
-          return Amount{open.slots[step.slot], kPowersOfTen[fieldOf(rule.record, step.field).decimals]};
+        if (step.op == SumOp::Field) return Amount{open.slots[step.slot], kPowersOfTen[stepDecimals(rule, step)]};
         if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], nullptr));
         const SumTerm& term = kSumTerms[step.term];
         if (term.count) return Amount{open.slots[term.slot], 1};

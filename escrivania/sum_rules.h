@@ -92,6 +92,7 @@ struct SumStep {
   std::uint8_t slot;   // Field of a rule judged at the close: where the call kept its value
   std::int64_t constant;
   std::uint8_t decimals;  // of the constant
+  std::int16_t record;    // Field: -1 the checked line's, else of its ancestor or 0000 (its last line)
 };
 
 struct SumRule {
@@ -188,6 +189,8 @@ class SumRules {
   // taken as holding without them.
   bool holds(std::uint16_t first, std::uint8_t count, const Line& line, const std::uint64_t* children) const;
   void judgeAtCall(const SumRule& rule, const Line& line, std::vector<SumBreach>& out) const;
+  // A Field step's value: of the checked line, or of the ancestor's or 0000's last line.
+  std::optional<std::int64_t> fieldValue(const SumRule& rule, const SumStep& step, const Line& line) const;
   void openLine(std::size_t record, const Line& line, std::uint64_t lineNumber);
   void feed(std::size_t record, const Line& line, bool judged);
   void close(std::size_t level, std::vector<SumBreach>& out);

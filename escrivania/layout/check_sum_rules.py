@@ -23,7 +23,7 @@ SUMS = os.path.join(HERE, 'efd_icms_ipi_sum_rules.csv')
 RULES = os.path.join(HERE, 'efd_icms_ipi_file_rules.csv')
 LEFT = os.path.join(HERE, 'efd_icms_ipi_file_rules_left.csv')
 COLUMNS = ['id', 'kind', 'record', 'field', 'expression', 'relation', 'condition', 'scope', 'severity', 'when',
-           'versions', 'message', 'note']
+           'versions', 'message', 'held', 'note']
 KINDS = ['sum', 'formula', 'total', 'relation']
 RELATIONS = {'=', '<=', '>=', '<', '>', '!='}
 SCOPES = {'', 'children', 'siblings', 'period', 'file'}

@@ -15,7 +15,8 @@ file's whole period: every document of the file is then one of its period. Field
 on anything it cannot read. A row in a scope or notation the library does not apply yet is left out, with
 its reason, in a comment at the head of the output (and counted on the standard output): a row is never
 applied in part, nor without its condition. The few rows that validated files break by small
-differences of rounding or measure are held back the same way (HELD, with the evidence). The
+differences of rounding or measure are held back the same way: the catalogue's column `held` gives the
+evidence. The
 decimals of each field come from the layout tables the library already has, not from here.
 """
 import argparse
@@ -45,19 +46,6 @@ LATER = {
 PERIOD_RECORDS = ("E100", "E200", "E300", "E500", "1910")
 MAX_KEYS = 4
 MAX_COLUMNS = 16
-# Rows that validated files of real companies break by small differences of rounding or measure: left
-# out until the catalogue says how far they hold (a tolerance, a period), rather than refuse such files.
-HELD = {
-    "C490-07-1": "contrariada por arquivo validado e assinado (2012): VL_ICMS do C490 difere do produto da base "
-                 "pela alíquota em até 0,07 (soma do ICMS de cada item)",
-    "G110-05-2": "contrariada por arquivo real (2017): SOM_PARC difere em 0,01 da soma das parcelas arredondadas "
-                 "de cada bem",
-    "G110-08-1": "contrariada por arquivo real (2017): IND_PER_SAI com 4 casas (0,0002 para 0,00016576)",
-    "1300-07-1": "contrariada por arquivo real (2024, 123 de 124 dias): VOL_SAIDAS difere da soma dos bicos "
-                 "em até 0,5 litro; a linha do guia é de preenchimento",
-    "1310-06-1": "contrariada por arquivo real (2024, 123 de 124 tanques): VOL_SAIDAS difere da soma dos bicos "
-                 "em até 0,5 litro; a linha do guia é de preenchimento",
-}
 HELD_GROUP = "contrariada por arquivo real (diferença de arredondamento ou de medida)"
 MAX_RULES_PER_RECORD = 64
 MAX_SLOTS = 64
@@ -298,9 +286,11 @@ def main():
                 self.take(")")
                 return
             if m.group("ref"):
-                if "." in m.group("ref"):
-                    raise Skip(LATER["ref"])
-                self.made.append(("Field", position(self.reg, m.group("ref"), self.what), 0, self.slot(), 0, 0))
+                owner, _, name = m.group("ref").rpartition(".")
+                if owner and owner != "0000" and owner not in ancestors(self.reg):
+                    raise Skip(LATER["ref"])  # a record once in the file, or later in it
+                record = index[owner] if owner else -1
+                self.made.append(("Field", position(owner or self.reg, name, self.what), 0, self.slot(), 0, 0, record))
                 return
             func = m.group("func")
             if func == "max0":
@@ -398,8 +388,8 @@ def main():
         field = position(reg, r["field"], what)
         mark = (len(tests), len(regexes), len(has_bits), len(terms), len(steps), len(gathered))
         try:
-            if r["id"] in HELD:
-                raise Skip(HELD[r["id"]], HELD_GROUP)
+            if r["held"]:
+                raise Skip(r["held"], HELD_GROUP)
             scope, when = r["scope"], r["when"]
             if scope not in ("", "children", "siblings", "period", "file"):
                 fail(f"{what}: scope {scope!r}")
@@ -442,9 +432,6 @@ def main():
             "warning": r["severity"] == "warning", "close": close,
             "from": int(lo) if lo else 0, "to": int(hi) if hi else 255, "message": r["message"],
         })
-    for held in HELD:
-        if held not in seen:
-            fail(f"held row {held} is not in the catalogue")
     if len(has_bits) > 64:
         fail("more than 64 records tested by has:")
     if any(n > MAX_SLOTS for n in slots_of.values()):
@@ -461,8 +448,8 @@ def main():
     term_order = sorted(range(len(terms)), key=lambda i: (terms[i][0], i))
     term_where = {old: new for new, old in enumerate(term_order)}
     terms = [terms[i] for i in term_order]
-    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op == "Gathered" else 0, slot, const, dec)
-             for op, fld, t, slot, const, dec in steps]
+    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op == "Gathered" else 0, slot, const, dec,
+              rec[0] if rec else -1) for op, fld, t, slot, const, dec, *rec in steps]
     # The sums of earlier lines: one gathering per summed record, scope, tests and key, whose columns are
     # the fields summed (or the count), so that a line is looked at once for all the rows that sum it
     # alike; gatherings by the summed record, for a look-up by the line's record.
@@ -528,8 +515,8 @@ def main():
         for g, col, key in gathered or [(0, 0, ())]:
             w(f"  {{{g}, {col}, {len(key)}, {{{', '.join(map(str, key)) or '0'}}}}},\n")
         w("};\n\ninline constexpr SumStep kSumSteps[] = {\n")
-        for op, fld, t, slot, const, dec in steps:
-            w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}}},\n")
+        for op, fld, t, slot, const, dec, rec in steps:
+            w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}, {rec}}},\n")
         w("};\n\ninline constexpr SumRule kSumRules[] = {\n")
         for r in rules:
             w(f'  {{"{r["id"]}", SumKind::{r["kind"]}, {r["record"]}, {r["field"]}, {r["fieldSlot"]}, '
