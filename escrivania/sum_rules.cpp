@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "basics.h"
+#include "uf_codes.h"
 
 namespace escrivania {
 
@@ -72,6 +73,14 @@ constexpr auto kSumsOf = [] {
   }
   for (const SumStep& step : kSumSteps)
     if (step.op == SumOp::Field && step.record >= 0) of[static_cast<std::size_t>(step.record)].kept = true;
+  const auto keepParts = [&](const auto& parts, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (parts[k].record >= 0) of[static_cast<std::size_t>(parts[k].record)].kept = true;
+      if (parts[k].otherRecord >= 0) of[static_cast<std::size_t>(parts[k].otherRecord)].kept = true;
+    }
+  };
+  for (const SumGathering& g : kSumGatherings) keepParts(g.key, g.keyCount);
+  for (const SumGathered& t : kSumGathered) keepParts(t.key, t.keyCount);
   for (RecordSums& s : of) s.any = s.ruleCount || s.termCount || s.gatheringCount || s.hasBit || s.kept;
   return of;
 }();
@@ -277,6 +286,37 @@ std::optional<Amount> amountAt(const Line& line, std::int16_t record, std::size_
   return Amount{*n, kPowersOfTen[decimals]};
 }
 
+// The participants' UF, kept only when a key reads it.
+constexpr int kParticipant = recordIndex("0150");
+constexpr int kParticipantCode = fieldIndex("0150", "COD_PART");
+constexpr int kParticipantMunicipality = fieldIndex("0150", "COD_MUN");
+static_assert(kParticipant >= 0 && kParticipantCode >= 0 && kParticipantMunicipality >= 0);
+constexpr bool kKeysNameParticipants = [] {
+  const auto names = [](const auto& parts, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k)
+      if (parts[k].kind == SumKeyKind::Participant || parts[k].otherKind == SumKeyKind::Participant) return true;
+    return false;
+  };
+  for (const SumGathering& g : kSumGatherings)
+    if (names(g.key, g.keyCount)) return true;
+  return false;
+}();
+
+// Whether a gathering's key is made of the summed line's own fields only (which the line before may
+// have written alike).
+constexpr auto kOwnKeys = [] {
+  std::array<bool, std::size(kSumGatherings)> own{};
+  for (std::size_t g = 0; g < own.size(); ++g) {
+    own[g] = true;
+    for (std::size_t k = 0; k < kSumGatherings[g].keyCount; ++k) {
+      const SumKeyPart& part = kSumGatherings[g].key[k];
+      own[g] = own[g] && part.record < 0 && part.otherKind == SumKeyKind::None &&
+               (part.kind == SumKeyKind::Value || part.kind == SumKeyKind::Number);
+    }
+  }
+  return own;
+}();
+
 // The decimals of each gathered column's field (0 for a count).
 constexpr auto kColumnDecimals = [] {
   std::array<std::uint8_t, std::size(kSumColumns)> decimals{};
@@ -405,6 +445,7 @@ void SumRules::start(std::uint8_t version) {
   lines_ = 0;
   lastLine_.assign(kRecordCount, 0);
   gathered_.assign(std::size(kSumGatherings), Gathered{});
+  participantUf_.clear();
 }
 
 std::string_view SumRules::read(std::int16_t record, std::size_t field, const Line& line, bool& present) const {
@@ -485,11 +526,48 @@ void appendKey(std::string& key, std::string_view v, bool number) {
   key.push_back('\x1f');
 }
 
-bool SumRules::keyOf(const Line& line, const std::uint8_t* fields, const SumGathering& gathering) const {
+bool SumRules::appendPart(const Line* line, SumKeyKind kind, std::int16_t record, std::size_t field) const {
+  std::string_view v;
+  if (record < 0) {
+    if (!line || refused(*line, field)) return false;
+    v = valueAt(*line, field);
+  } else {
+    // The last line of the record, when it is under the current line of its parent (a C105 of the
+    // C100 being summed, not of an earlier one); an ancestor's and 0000's always are.
+    const auto r = static_cast<std::size_t>(record);
+    const std::int16_t parent = kRecords[r].parent;
+    if (!kept_[r].present || (parent >= 0 && lastLine_[r] < lastLine_[static_cast<std::size_t>(parent)])) return false;
+    v = kept_[r].value(field);
+  }
+  if (v.empty()) return false;
+  std::string_view uf;
+  switch (kind) {
+    case SumKeyKind::Value:
+    case SumKeyKind::Number: appendKey(key_, v, kind == SumKeyKind::Number); return true;
+    case SumKeyKind::Uf: uf = v; break;
+    case SumKeyKind::Municipality: uf = ufOfCode(v.substr(0, 2)); break;
+    case SumKeyKind::Adjustment: uf = v.substr(0, 2); break;
+    case SumKeyKind::Participant: {
+      const auto found = participantUf_.find(v);
+      if (found == participantUf_.end()) return false;
+      uf = found->second;
+      break;
+    }
+    default: return false;
+  }
+  if (uf.size() != 2) return false;
+  key_.append(uf).push_back('\x1f');
+  return true;
+}
+
+bool SumRules::keyOf(const Line* line, const SumKeyPart* parts, std::size_t count) const {
   key_.clear();
-  for (std::size_t k = 0; k < gathering.keyCount; ++k) {
-    if (refused(line, fields[k])) return false;
-    appendKey(key_, valueAt(line, fields[k]), fieldOf(gathering.record, gathering.key[k]).type == 'N');
+  for (std::size_t k = 0; k < count; ++k) {
+    const SumKeyPart& part = parts[k];
+    const std::size_t mark = key_.size();
+    if (appendPart(line, part.kind, part.record, part.field)) continue;
+    key_.resize(mark);
+    if (!appendPart(line, part.otherKind, part.otherRecord, part.otherField)) return false;
   }
   return true;
 }
@@ -514,18 +592,23 @@ void SumRules::gather(std::size_t record, const Line& line, bool judged) {
       continue;
     }
     if (gathering.testCount && !holds(gathering.firstTest, gathering.testCount, line, nullptr)) continue;
-    // The key fields written as the last line's: its entry again, the key not formed.
-    bool same = sums.rawKnown;
-    for (std::size_t k = 0; same && k < gathering.keyCount; ++k)
-      same = !refused(line, gathering.key[k]) && valueAt(line, gathering.key[k]) == sums.lastRaw[k];
+    // The key fields written as the last line's: its entry again, the key not formed (for keys of the
+    // line's own fields only).
+    const bool own = kOwnKeys[g];
+    bool same = own && sums.rawKnown;
+    for (std::size_t k = 0; same && k < gathering.keyCount; ++k) {
+      const std::size_t field = gathering.key[k].field;
+      same = !refused(line, field) && valueAt(line, field) == sums.lastRaw[k];
+    }
     std::size_t at = sums.last;
     if (!same) {
-      if (!keyOf(line, gathering.key.data(), gathering)) {
+      if (!keyOf(&line, gathering.key.data(), gathering.keyCount)) {
         sums.broken = true;
         continue;
       }
-      for (std::size_t k = 0; k < gathering.keyCount; ++k) sums.lastRaw[k] = valueAt(line, gathering.key[k]);
-      sums.rawKnown = true;
+      for (std::size_t k = 0; own && k < gathering.keyCount; ++k)
+        sums.lastRaw[k] = valueAt(line, gathering.key[k].field);
+      sums.rawKnown = own;
     }
     // Its entry: the last one found, else by key.
     if (!same && (at >= sums.used || sums.entries[at].key != key_)) {
@@ -578,7 +661,7 @@ std::optional<std::int64_t> SumRules::gatheredSum(const SumGathered& term, const
   if (sums.broken) return std::nullopt;
   std::size_t at = 0;
   if (gathering.keyCount) {
-    if (!line || !keyOf(*line, term.key.data(), gathering)) return std::nullopt;
+    if (!keyOf(line, term.key.data(), term.keyCount)) return std::nullopt;
     if (!sums.byKey.empty()) {
       const auto found = sums.byKey.find(std::string_view(key_));
       if (found == sums.byKey.end()) return 0;
@@ -738,6 +821,13 @@ void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::
   const RecordSums& s = kSumsOf[record];
   if (openCount_ > 0 && open_[openCount_ - 1].level >= s.level) close(s.level, out);
   lastLine_[record] = ++lines_;
+  if (kKeysNameParticipants && record == static_cast<std::size_t>(kParticipant) && placed && judged) {
+    // The participant's UF, by its municipality (none for one abroad).
+    const std::string_view code = valueAt(*placed, kParticipantCode);
+    const std::string_view municipality = valueAt(*placed, kParticipantMunicipality);
+    if (!code.empty())
+      participantUf_.insert_or_assign(std::string(code), std::string(ufOfCode(municipality.substr(0, 2))));
+  }
   if (!s.any || !placed) return;
   const Line& line = *placed;
   if (s.kept && judged) {

@@ -55,6 +55,22 @@ struct SumTerm {
   std::uint8_t slot;   // of the checked line's values that wait
 };
 
+// One part of a gathering's key: Value, a field's value as written; Number, a number's value (18 and
+// 18,00 alike); Uf, a field holding a UF;
+// Municipality, the UF of an IBGE municipality code (its first two digits); Participant, the UF of
+// the participant (0150) a field names; Adjustment, the UF that begins an adjustment code. Read on
+// `record` (-1: the line itself; else the last line of an ancestor, of 0000, or of a record under
+// an ancestor's current line); when it cannot be read, from the second place, if any.
+enum class SumKeyKind : std::uint8_t { None, Value, Number, Uf, Municipality, Participant, Adjustment };
+struct SumKeyPart {
+  SumKeyKind kind = SumKeyKind::None;
+  std::int16_t record = -1;
+  std::uint8_t field = 0;
+  SumKeyKind otherKind = SumKeyKind::None;
+  std::int16_t otherRecord = -1;
+  std::uint8_t otherField = 0;
+};
+
 // The lines of one record written before the checked line, summed as they come: under the current
 // line of record `scope` (-1: in the whole file), where its tests hold, apart by the values of its
 // `key` fields; one column per field summed (or the lines counted).
@@ -64,7 +80,7 @@ struct SumGathering {
   std::uint16_t firstTest;
   std::uint8_t testCount;
   std::uint8_t keyCount;
-  std::array<std::uint8_t, 4> key;
+  std::array<SumKeyPart, 4> key;
   std::uint16_t firstColumn;  // in kSumColumns
   std::uint8_t columnCount;
 };
@@ -73,12 +89,12 @@ struct SumColumn {
   bool count;
 };
 // A term of an expression that reads a gathering's column: for the key, the checked line's fields
-// of the same names as the gathering's key.
+// of the same names as the gathering's key, or the UF its E200 or E300 is for.
 struct SumGathered {
   std::uint16_t gathering;
   std::uint8_t column;
   std::uint8_t keyCount;
-  std::array<std::uint8_t, 4> key;
+  std::array<SumKeyPart, 4> key;
 };
 
 // The expression as steps of a stack: Field, Constant, Sum and Count push a value; the others
@@ -201,7 +217,9 @@ class SumRules {
     return scope < 0 ? 0 : lastLine_[static_cast<std::size_t>(scope)];
   }
   // The key of a line: its key fields' values, numbers by value; false when one was refused.
-  bool keyOf(const Line& line, const std::uint8_t* fields, const SumGathering& gathering) const;
+  bool keyOf(const Line* line, const SumKeyPart* parts, std::size_t count) const;
+  // Appends the part's value to key_; false when neither of its places can be read.
+  bool appendPart(const Line* line, SumKeyKind kind, std::int16_t record, std::size_t field) const;
   void gather(std::size_t record, const Line& line, bool judged);
   // The sum of a gathered term for the checked line (its key read from `line`, or none); none when
   // it is not known.
@@ -216,6 +234,8 @@ class SumRules {
   std::vector<std::uint64_t> lastLine_;         // by record: the place of its last line among them, 0 for none
   std::vector<Gathered> gathered_;              // by gathering
   mutable std::string key_;                     // the key being read
+  // The UF of each participant (0150) by its code, when a key reads it.
+  std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> participantUf_;
 };
 
 }  // namespace escrivania

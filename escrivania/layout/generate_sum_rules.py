@@ -44,6 +44,17 @@ LATER = {
 # judged when its period record covers the file's whole period, where every document of the file
 # is one of its period (the file's extemporaneous documents included, which go to the first).
 PERIOD_RECORDS = ("E100", "E200", "E300", "E500", "1910")
+# The records whose UF an assessment by UF (E210, E310) is for.
+UF_RECORDS = ("E200", "E300")
+# The UF of a document, for uf@doc, by the summed record: where it is read, in order (C105's UF when the
+# C100 has one, else its participant's; a C500's participant, else its COD_MUN_DEST...).
+DOCUMENT_UF = {
+    "C190": [("Uf", "C105", "UF"), ("Participant", "C100", "COD_PART")],
+    "C590": [("Participant", "C500", "COD_PART"), ("Municipality", "C500", "COD_MUN_DEST")],
+    "C690": [("Municipality", "C600", "COD_MUN")],
+    "D590": [("Participant", "D500", "COD_PART")],
+    "D690": [("Municipality", "D600", "COD_MUN")],
+}
 MAX_KEYS = 4
 MAX_COLUMNS = 16
 HELD_GROUP = "contrariada por arquivo real (diferença de arredondamento ou de medida)"
@@ -91,12 +102,15 @@ def main():
     index = {reg: i for i, reg in enumerate(registers)}
     parent_of = {r["register"]: r["parent"] for r in register_rows}
     names = {reg: [] for reg in registers}
+    types = {}  # (record, field): 'N' or 'C'
     for f in read_csv(a.fields):
         if int(f["seq"]) >= 2:
             names[f["register"]].append(f["name"])
+            types[(f["register"], f["name"])] = f["type"]
     for h in read_csv(a.history):
         if h["change"] == "new_field":
             names[h["register"]].append(h["name"])
+            types[(h["register"], h["name"])] = h["type"]
 
     def position(reg, name, what):
         if name not in names[reg]:
@@ -136,8 +150,18 @@ def main():
                     fail(f"{what}: match= outside a sum")
                 keys.extend(term[len("match="):].split())
                 continue
-            if re.fullmatch(r"!?uf@.*", term):
-                raise Skip(LATER["uf"])
+            m = re.fullmatch(r"(!?)uf@(.+)", term)
+            if m:
+                if keys is not None and not m.group(1):
+                    keys.append(("uf", m.group(2)))  # the summed line's UF among its key
+                    continue
+                # On the checked line: the UF of 0000 is (is not) its E200's or E300's.
+                holder = uf_record(reg)
+                if keys is not None or m.group(2) != "0000" or holder is None:
+                    fail(f"{what}: {term} where it cannot be read")
+                made.append(("Compare", index[holder], position(holder, "UF", what), -1, "", -1, index["0000"],
+                             position("0000", "UF", what), "NotEqual" if m.group(1) else "Equal", False))
+                continue
             m = re.fullmatch(r"(\w{4})\.(!?)has:(\w{4})", term)
             if m:
                 owner, child = m.group(1), m.group(3)
@@ -193,6 +217,36 @@ def main():
                 fail(f"{what}: bad values {values!r}")
             made.append((op, record, field, -1, values, regex, -1, 0, "Equal", False))
         return made
+
+    def uf_record(reg):
+        """The record whose UF a line of `reg` is assessed for: its E200 or E300."""
+        return next((p for p in [reg] + ancestors(reg) if p in UF_RECORDS), None)
+
+    def uf_sources(summed, ref, what):
+        """Where the UF of a summed line named by uf@REF comes from: one or two (kind, record, field), the
+        second when the first is missing; record -1 is the summed line itself."""
+        def at(rec, name):
+            if rec != summed and rec != "0000" and rec not in ancestors(summed) and \
+                    parent_of.get(rec) not in ancestors(summed):
+                fail(f"{what}: uf@ reads {rec}, which is not beside or above {summed}")
+            return -1 if rec == summed else index[rec], position(rec, name, what)
+        if ref == "0000":
+            return [("Uf",) + at("0000", "UF")]
+        if ref == "COD_AJ":
+            return [("Adjustment",) + at(summed, "COD_AJ")]
+        if ref == "doc":
+            if summed not in DOCUMENT_UF:
+                fail(f"{what}: no UF of the document of {summed}")
+            return [(kind,) + at(rec, name) for kind, rec, name in DOCUMENT_UF[summed]]
+        m = re.fullmatch(r"(\w{4})\.(\w+)", ref)
+        if not m:
+            fail(f"{what}: uf@{ref}")
+        rec, name = m.groups()
+        kind = "Participant" if name == "COD_PART" else "Municipality" if name.startswith("COD_MUN") else \
+            "Uf" if name == "UF" else None
+        if kind is None:
+            fail(f"{what}: uf@{ref}")
+        return [(kind,) + at(rec, name)]
 
     def add_tests(made):
         first = len(tests)
@@ -352,9 +406,21 @@ def main():
             made = conditions(summed, cond, self.what, False, keys)
             if len(keys) > MAX_KEYS:
                 fail(f"{self.what}: more than {MAX_KEYS} fields in match=")
-            key_summed = tuple(position(summed, k, self.what) for k in keys)
-            key_checked = tuple(position(self.reg, k, self.what) for k in keys)
-            if keys and self.slots is not None:
+            key_summed, key_checked = [], []
+            for k in keys:
+                if isinstance(k, tuple):  # uf@: the summed line's UF against its E200's or E300's
+                    holder = uf_record(self.reg)
+                    if holder is None:
+                        fail(f"{self.what}: uf@ on {self.reg}, under no E200 or E300")
+                    sources = uf_sources(summed, k[1], self.what)
+                    key_summed.append(tuple(sources[0]) + (tuple(sources[1]) if len(sources) > 1 else ("None", -1, 0)))
+                    key_checked.append(("Uf", index[holder], position(holder, "UF", self.what), "None", -1, 0))
+                else:
+                    kind = "Number" if types.get((summed, k)) == "N" else "Value"
+                    key_summed.append((kind, -1, position(summed, k, self.what), "None", -1, 0))
+                    key_checked.append((kind, -1, position(self.reg, k, self.what), "None", -1, 0))
+            key_summed, key_checked = tuple(key_summed), tuple(key_checked)
+            if self.slots is not None and any(part[1] < 0 for part in key_checked):
                 fail(f"{self.what}: match= in a row judged at the close")
             # Read when the row is judged: a row judged at the close (E110 with its E111) gathers lines
             # of earlier blocks, which are the same at its close as at its call; no key can be read then.
@@ -505,15 +571,17 @@ def main():
         for rec, fld, cnt, ft, tc, rule, slot in terms or [(-1, 0, False, 0, 0, 0, 0)]:
             w(f"  {{{rec}, {fld}, {b(cnt)}, {ft}, {tc}, {rule}, {slot}}},\n")
         w("};\n\ninline constexpr SumGathering kSumGatherings[] = {\n")
+        def parts(key):  # a std::array of SumKeyPart
+            return "{" + (", ".join(f"{{SumKeyKind::{k}, {r}, {f}, SumKeyKind::{k2}, {r2}, {f2}}}"
+                                    for k, r, f, k2, r2, f2 in key) or "{}") + "}"
         for rec, scope, (ft, tc), key, cols, first_col in gatherings or [(-1, -1, (0, 0), (), [], 0)]:
-            w(f"  {{{rec}, {scope}, {ft}, {tc}, {len(key)}, {{{', '.join(map(str, key)) or '0'}}}, {first_col}, "
-              f"{len(cols)}}},\n")
+            w(f"  {{{rec}, {scope}, {ft}, {tc}, {len(key)}, {{{parts(key)}}}, {first_col}, {len(cols)}}},\n")
         w("};\n\ninline constexpr SumColumn kSumColumns[] = {\n")
         for fld, cnt in columns or [(0, False)]:
             w(f"  {{{fld}, {b(cnt)}}},\n")
         w("};\n\ninline constexpr SumGathered kSumGathered[] = {\n")
         for g, col, key in gathered or [(0, 0, ())]:
-            w(f"  {{{g}, {col}, {len(key)}, {{{', '.join(map(str, key)) or '0'}}}}},\n")
+            w(f"  {{{g}, {col}, {len(key)}, {{{parts(key)}}}}},\n")
         w("};\n\ninline constexpr SumStep kSumSteps[] = {\n")
         for op, fld, t, slot, const, dec, rec in steps:
             w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}, {rec}}},\n")

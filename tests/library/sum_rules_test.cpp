@@ -297,6 +297,15 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "E110-02-4", Answer::RefusedAtCall,
                 "(valor calculado: 0,00); regra E110-02-4."},
+        SumCase{"ST retained in the state where the month's documents retained none",
+                [](Month& m) {
+                  insertAfter(m, "RegistroE116", {"RegistroE200", {"BA", "01012025", "31012025"}});
+                  insertAfter(m, "RegistroE200",
+                              {"RegistroE210",
+                               {"1", "0", "0", "0", "0", "0", "5,00", "0", "0", "5,00", "0", "5,00", "0", "0"}});
+                  insertAfter(m, "RegistroE210", sample("RegistroE250", {{3, "5,00"}}));
+                },
+                "E210-08-1", Answer::RefusedAtCall, "(valor calculado: 0,00); regra E210-08-1."},
         SumCase{"a product among its own components",
                 [](Month& m) { insertAfter(m, "Registro0200", {"Registro0210", {"ITEM1", "1", "0"}}); }, "0210-02-2",
                 Answer::RefusedAtCall, "campo 02 COD_ITEM_COMP, valor \"ITEM1\": item componente igual ao produto"},
