@@ -286,6 +286,9 @@ std::optional<Amount> amountAt(const Line& line, std::int16_t record, std::size_
   return Amount{*n, kPowersOfTen[decimals]};
 }
 
+constexpr int kHeaderUf = fieldIndex("0000", "UF");
+static_assert(kHeaderUf >= 0 && recordIndex("0000") == 0);
+
 // The participants' UF, kept only when a key reads it.
 constexpr int kParticipant = recordIndex("0150");
 constexpr int kParticipantCode = fieldIndex("0150", "COD_PART");
@@ -539,11 +542,18 @@ bool SumRules::appendPart(const Line* line, SumKeyKind kind, std::int16_t record
     if (!kept_[r].present || (parent >= 0 && lastLine_[r] < lastLine_[static_cast<std::size_t>(parent)])) return false;
     v = kept_[r].value(field);
   }
+  if (kind == SumKeyKind::Value || kind == SumKeyKind::Number) {
+    appendKey(key_, v, kind == SumKeyKind::Number);  // an empty value is a value of the key too
+    return true;
+  }
+  if (v.empty() && kind == SumKeyKind::Participant && kept_[0].present) {
+    // A document without participant (an NFC-e to a consumer) is of the company's own state.
+    v = kept_[0].value(static_cast<std::size_t>(kHeaderUf));
+    kind = SumKeyKind::Uf;
+  }
   if (v.empty()) return false;
   std::string_view uf;
   switch (kind) {
-    case SumKeyKind::Value:
-    case SumKeyKind::Number: appendKey(key_, v, kind == SumKeyKind::Number); return true;
     case SumKeyKind::Uf: uf = v; break;
     case SumKeyKind::Municipality: uf = ufOfCode(v.substr(0, 2)); break;
     case SumKeyKind::Adjustment: uf = v.substr(0, 2); break;

@@ -47,7 +47,8 @@ PERIOD_RECORDS = ("E100", "E200", "E300", "E500", "1910")
 # The records whose UF an assessment by UF (E210, E310) is for.
 UF_RECORDS = ("E200", "E300")
 # The UF of a document, for uf@doc, by the summed record: where it is read, in order (C105's UF when the
-# C100 has one, else its participant's; a C500's participant, else its COD_MUN_DEST...).
+# C100 has one, else its participant's; a C500's participant, else its COD_MUN_DEST...). A document
+# without participant (an NFC-e to a consumer) is of the company's own state (0000's UF).
 DOCUMENT_UF = {
     "C190": [("Uf", "C105", "UF"), ("Participant", "C100", "COD_PART")],
     "C590": [("Participant", "C500", "COD_PART"), ("Municipality", "C500", "COD_MUN_DEST")],
