@@ -169,8 +169,10 @@ struct Amount {
 // The value of a normalised number ("1234,56", digits and at most one comma) scaled by 10^decimals;
 // empty is 0. None when it is not such a number, has more decimals than that (but zeros), or does
 // not fit.
-std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) {
-  // The common case first: a few digits, at most `decimals` after the comma, nothing that overflows.
+inline std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) {
+  // The common cases first: zero; a few digits, at most `decimals` after the comma, nothing that
+  // overflows.
+  if (v.size() == 1 && v[0] == '0') return 0;
   if (v.size() + decimals <= 18) {
     std::int64_t n = 0;
     std::size_t i = 0;
@@ -449,6 +451,7 @@ void SumRules::start(std::uint8_t version) {
   lastLine_.assign(kRecordCount, 0);
   gathered_.assign(std::size(kSumGatherings), Gathered{});
   participantUf_.clear();
+  matched_.assign(std::size(kSumExpressions), Matched{});
 }
 
 std::string_view SumRules::read(std::int16_t record, std::size_t field, const Line& line, bool& present) const {
@@ -484,7 +487,17 @@ bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, 
     switch (test.op) {
       case SumTestOp::Equal: ok = valueLists().oneOf(v, t); break;
       case SumTestOp::NotEqual: ok = !valueLists().oneOf(v, t); break;
-      case SumTestOp::Matches: ok = expressions().matches(v, static_cast<std::size_t>(test.expression)); break;
+      case SumTestOp::Matches: {
+        // Lines alike ask the same: the last value of each expression and its answer are kept.
+        Matched& last = matched_[static_cast<std::size_t>(test.expression)];
+        if (!last.known || last.value != v) {
+          last.answer = expressions().matches(v, static_cast<std::size_t>(test.expression));
+          last.value.assign(v);
+          last.known = true;
+        }
+        ok = last.answer;
+        break;
+      }
       default: {  // Compare
         const std::string_view w = read(test.other, test.otherField, line, present);
         if (!present || v.empty() || w.empty()) return false;

@@ -234,6 +234,13 @@ class SumRules {
   std::vector<std::uint64_t> lastLine_;         // by record: the place of its last line among them, 0 for none
   std::vector<Gathered> gathered_;              // by gathering
   mutable std::string key_;                     // the key being read
+  // By expression of the tests: the last value matched and the answer.
+  struct Matched {
+    bool known = false;
+    bool answer = false;
+    std::string value;
+  };
+  mutable std::vector<Matched> matched_;
   // The UF of each participant (0150) by its code, when a key reads it.
   std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> participantUf_;
 };
