@@ -69,6 +69,16 @@ void entry(Month& m) {
   set(m, "RegistroC190", 3, "1102");
 }
 
+// An IPI filer's month (IND_ATIV 0): its IPI assessment (E500) with one line per CFOP and CST_IPI
+// (E510) of IPI `ipi` and its totals (E520) of debits `debits`, owing them.
+void ipiAssessment(Month& m, const std::string& ipi, const std::string& debits) {
+  set(m, "Registro0000", 15, "0");
+  insertAfter(m, "Registro0001", {"Registro0002", {"00"}});  // the industry's class
+  insertAfter(m, "RegistroE116", {"RegistroE500", {"0", "01012025", "31012025"}});
+  insertAfter(m, "RegistroE500", {"RegistroE510", {"5102", "50", "100,00", "100,00", ipi}});
+  insertAfter(m, "RegistroE510", {"RegistroE520", {"0", debits, "0", "0", "0", "0", debits}});
+}
+
 // An inventory of value `value` whose lines are the items' values `lines` (each its quantity 1).
 void inventory(Month& m, const std::string& value, std::initializer_list<std::string> lines) {
   set(m, "RegistroH001", 2, "0");
@@ -306,6 +316,12 @@ INSTANTIATE_TEST_SUITE_P(
                   insertAfter(m, "RegistroE210", sample("RegistroE250", {{3, "5,00"}}));
                 },
                 "E210-08-1", Answer::RefusedAtCall, "(valor calculado: 0,00); regra E210-08-1."},
+        SumCase{"an assessment line's IPI missing from the debits",
+                [](Month& m) { ipiAssessment(m, "5,00", "0"); }, "E520-03-1", Answer::RefusedAtCall,
+                "(valor calculado: 5,00); regra E520-03-1."},
+        SumCase{"IPI debits that the month's documents do not have",
+                [](Month& m) { ipiAssessment(m, "5,00", "5,00"); }, "E510-06-1.a", Answer::RefusedAtCall,
+                "(valor calculado: 0,00); regra E510-06-1.a."},
         SumCase{"a product among its own components",
                 [](Month& m) { insertAfter(m, "Registro0200", {"Registro0210", {"ITEM1", "1", "0"}}); }, "0210-02-2",
                 Answer::RefusedAtCall, "campo 02 COD_ITEM_COMP, valor \"ITEM1\": item componente igual ao produto"},
@@ -378,6 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
                   inventory(m, "100,00", {"100,00"});  // the item in use
                 },
                 nullptr, Answer::Accepted},
+        SumCase{"an IPI assessment without IPI in the month", [](Month& m) { ipiAssessment(m, "0", "0"); }, nullptr,
+                Answer::Accepted},
         SumCase{"fuel moved through one tank and two pumps", [](Month& m) { fuel(m); }, nullptr, Answer::Accepted},
         SumCase{"the day's sales some litres from its pumps', as real files write them",
                 [](Month& m) { fuel(m, "300,162"); }, nullptr, Answer::Accepted},
