@@ -853,12 +853,16 @@ void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::
   }
   if (!s.any || !placed) return;
   const Line& line = *placed;
-  if (s.kept && judged) {
+  if (s.kept) {
+    // A line of another form has its fields elsewhere: what reads it sees no line rather than the
+    // one before.
     KeptLine& kept = kept_[record];
-    kept.present = true;
-    kept.text.assign(line.text, line.length);
-    kept.fieldCount = line.fieldCount;
-    std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+    kept.present = judged;
+    if (judged) {
+      kept.text.assign(line.text, line.length);
+      kept.fieldCount = line.fieldCount;
+      std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+    }
   }
   if (s.termCount && openCount_ > 0) feed(record, line, judged);
   if (s.gatheringCount) gather(record, line, judged);
