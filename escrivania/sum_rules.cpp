@@ -714,8 +714,14 @@ void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<Su
   const std::string_view checked = valueAt(line, rule.field);
   if (checked.empty() || refused(line, rule.field)) return;
   if (rule.relation == Relation::NotEqual) {
-    // Two codes as text: the line's other field, or its ancestor's.
     const SumStep& other = kSumSteps[rule.firstStep];
+    if (other.op == SumOp::Gathered) {
+      // all(): none of the lines gathered has the checked value (they are counted by it).
+      const std::optional<std::int64_t> count = gatheredSum(kSumGathered[other.term], &line);
+      if (count && *count > 0) out.push_back({&rule, std::string(checked), {}});
+      return;
+    }
+    // Two codes as text: the line's other field, or its ancestor's.
     bool present;
     const std::string_view v = read(other.record, other.field, line, present);
     if (present && !v.empty() && (other.record >= 0 || !refused(line, other.field)) && v == checked)

@@ -264,8 +264,9 @@ def main():
     class Expression:
         """Reads an expression of the checked record `reg` into postfix steps."""
 
-        def __init__(self, reg, text, what, scope, rule, slots):
+        def __init__(self, reg, text, what, scope, rule, slots, checked=None):
             self.reg, self.text, self.what, self.scope = reg, text, what, scope
+            self.checked = checked  # the checked field, which all() compares
             self.rule, self.slots = rule, slots  # slots: the next free slot of the line, or None at the call
             self.pos = 0
             self.made = []
@@ -358,12 +359,30 @@ def main():
                 self.expression()
                 self.take(")")
                 self.made.append(("Min", 0, 0, 0, 0, 0))
-            elif func in ("one", "all"):
+            elif func == "all":
+                self.every(self.argument())
+            elif func == "one":
                 raise Skip(LATER[func])
             elif func in ("sum", "count"):
                 self.lines(func, self.argument())
             else:
                 self.bad("unexpected token")
+
+        def every(self, arg):
+            """all(REC.FIELD), with != only: the lines of REC in scope whose FIELD is the checked field's
+            value, counted; the row holds when there is none."""
+            m = re.fullmatch(r"(\w{4})\.(\w+)", arg)
+            if not m or self.scope != "siblings" or self.slots is not None or self.checked is None:
+                self.bad(f"bad all({arg})")
+            summed, name = m.groups()
+            scope = parent_of[self.reg]
+            if summed not in index or scope not in ancestors(summed) or self.reg in ancestors(summed):
+                fail(f"{self.what}: {summed} is not under {scope}, beside {self.reg}")
+            kind = "Number" if types.get((summed, name)) == "N" else "Value"
+            key_summed = ((kind, -1, position(summed, name, self.what), "None", -1, 0),)
+            key_checked = ((kind, -1, position(self.reg, self.checked, self.what), "None", -1, 0),)
+            gathered.append((index[summed], index[scope], (), key_summed, key_checked, 0, True))
+            self.made.append(("Gathered", 0, len(gathered) - 1, 0, 0, 0))
 
         def lines(self, func, arg):
             head, cond = arg, ""
@@ -475,13 +494,14 @@ def main():
                 fail(f"{what}: has: in a row judged at the call")
             slots = [slots_of[reg] + 1] if close else None  # slot 0 of the row: its checked field
             field_slot = slots[0] - 1 if close else 0
-            e = Expression(reg, r["expression"], what, scope, len(rules), slots)
+            e = Expression(reg, r["expression"], what, scope, len(rules), slots,
+                           r["field"] if r["relation"] == "!=" else None)
             e.expression()
             if not e.at_end():
                 e.bad("text after the expression")
             if close != e.reads_lines:
                 fail(f"{what}: judged at {when!r} but {'sums no' if close else 'sums its own'} children")
-            if r["relation"] == "!=" and (len(e.made) != 1 or e.made[0][0] != "Field"):
+            if r["relation"] == "!=" and (len(e.made) != 1 or e.made[0][0] not in ("Field", "Gathered")):
                 raise Skip(LATER["text"])
         except Skip as why:
             del tests[mark[0]:], regexes[mark[1]:], has_bits[mark[2]:], terms[mark[3]:], steps[mark[4]:]

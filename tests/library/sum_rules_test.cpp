@@ -79,6 +79,18 @@ void ipiAssessment(Month& m, const std::string& ipi, const std::string& debits) 
   insertAfter(m, "RegistroE510", {"RegistroE520", {"0", debits, "0", "0", "0", "0", debits}});
 }
 
+// A production order of the month (K290) that makes PROD, a finished product of block 0, (K291)
+// from `consumed` (K292); block K of the full layout (K010).
+void production(Month& m, const std::string& consumed) {
+  insertAfter(m, "Registro0200", sample("Registro0200", {{2, "PROD"}, {7, "04"}}));
+  set(m, "RegistroK001", 2, "0");
+  insertAfter(m, "RegistroK001", {"RegistroK010", {"0"}});
+  insertAfter(m, "RegistroK010", {"RegistroK100", {"01012025", "31012025"}});
+  insertAfter(m, "RegistroK100", {"RegistroK290", {"01012025", "31012025", "OP1"}});
+  insertAfter(m, "RegistroK290", {"RegistroK291", {"PROD", "10"}});
+  insertAfter(m, "RegistroK291", {"RegistroK292", {consumed, "5"}});
+}
+
 // An inventory of value `value` whose lines are the items' values `lines` (each its quantity 1).
 void inventory(Month& m, const std::string& value, std::initializer_list<std::string> lines) {
   set(m, "RegistroH001", 2, "0");
@@ -322,6 +334,9 @@ INSTANTIATE_TEST_SUITE_P(
         SumCase{"IPI debits that the month's documents do not have",
                 [](Month& m) { ipiAssessment(m, "5,00", "5,00"); }, "E510-06-1.a", Answer::RefusedAtCall,
                 "(valor calculado: 0,00); regra E510-06-1.a."},
+        SumCase{"a production order that consumes the item it makes",
+                [](Month& m) { production(m, "PROD"); }, "K292-02-2", Answer::RefusedAtCall,
+                "campo 02 COD_ITEM, valor \"PROD\": código do insumo igual ao de um produto resultante (K291)"},
         SumCase{"a product among its own components",
                 [](Month& m) { insertAfter(m, "Registro0200", {"Registro0210", {"ITEM1", "1", "0"}}); }, "0210-02-2",
                 Answer::RefusedAtCall, "campo 02 COD_ITEM_COMP, valor \"ITEM1\": item componente igual ao produto"},
@@ -394,6 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                   inventory(m, "100,00", {"100,00"});  // the item in use
                 },
                 nullptr, Answer::Accepted},
+        SumCase{"a production order that consumes another item",
+                [](Month& m) { production(m, "ITEM1"); }, nullptr, Answer::Accepted},
         SumCase{"an IPI assessment without IPI in the month", [](Month& m) { ipiAssessment(m, "0", "0"); }, nullptr,
                 Answer::Accepted},
         SumCase{"fuel moved through one tank and two pumps", [](Month& m) { fuel(m); }, nullptr, Answer::Accepted},
