@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 #include <optional>
+#include <regex>
 
 #include "basics.h"
 #include "identifiers.h"
@@ -275,14 +277,20 @@ std::string_view ufCode(std::string_view uf) {
   return {};
 }
 
-// The values and expressions of the tests, prepared once.
+// The values of the tests, split once.
 const ValueLists& valueLists() {
   static const ValueLists lists(kRuleTests);
   return lists;
 }
-const Expressions& expressions() {
-  static const Expressions compiled(kRuleExpressions);
-  return compiled;
+// Each expression compiled the first time a test reads it: a file needs few of them, and compiling
+// one costs as much as judging thousands of lines.
+bool matches(std::string_view v, std::size_t expression) {
+  static std::array<std::once_flag, std::size(kRuleExpressions)> once;
+  static std::array<std::optional<std::regex>, std::size(kRuleExpressions)> compiled;
+  std::call_once(once[expression], [&] {
+    compiled[expression].emplace(kRuleExpressions[expression], std::regex::extended | std::regex::nosubs);
+  });
+  return std::regex_match(v.begin(), v.end(), *compiled[expression]);
 }
 
 // The upper-case letter of a Windows-1252 byte (accented letters included).
@@ -342,6 +350,8 @@ void FileRules::start(std::uint8_t version) {
   participants_.clear();
   pending_.set = false;
   ++keptStamp_;
+  keptStamps_.assign(kRecordCount, keptStamp_);
+  periodMemos_.assign(std::size(kFileRules), PeriodMemo{});
   keptTests_.resize(std::size(kRuleTests));
   ownTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
@@ -378,10 +388,10 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
     }
     // A test on another record's line gives the same answer until that line changes.
     std::uint64_t& known = keptTests_[t];
-    if (known >> 1 != keptStamp_) {
+    if (const std::uint64_t stamp = keptStamps_[static_cast<std::size_t>(test.record)]; known >> 1 != stamp) {
       const KeptLine& kept = kept_[static_cast<std::size_t>(test.record)];
       // A record absent from the file fails every test.
-      known = keptStamp_ << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
+      known = stamp << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
     }
     if (!(known & 1)) return false;
   }
@@ -404,10 +414,10 @@ bool FileRules::testAtCall(const Line& line) const {
   } else {
     // A test on another record's line gives the same answer until that line changes.
     std::uint64_t& known = keptTests_[T];
-    if (known >> 1 != keptStamp_) {
+    if (const std::uint64_t stamp = keptStamps_[static_cast<std::size_t>(kTest.record)]; known >> 1 != stamp) {
       const KeptLine& kept = kept_[static_cast<std::size_t>(kTest.record)];
       // A record absent from the file fails every test.
-      known = keptStamp_ << 1 | (kept.present && valueHolds(T, kept.value(kTest.field)));
+      known = stamp << 1 | (kept.present && valueHolds(T, kept.value(kTest.field)));
     }
     return known & 1;
   }
@@ -424,7 +434,7 @@ bool FileRules::valueHolds(std::size_t t, std::string_view v) {
   switch (test.op) {
     case TestOp::Equal: return valueLists().oneOf(v, t);
     case TestOp::NotEqual: return !valueLists().oneOf(v, t);
-    default: return expressions().matches(v, static_cast<std::size_t>(test.expression));
+    default: return matches(v, static_cast<std::size_t>(test.expression));
   }
 }
 
@@ -740,7 +750,7 @@ void FileRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber
     foundTable_ = -1;
     if constexpr (kKept[R]) {
       KeptLine& kept = kept_[R];
-      ++keptStamp_;
+      keptStamps_[R] = ++keptStamp_;
       kept.present = true;
       kept.text.assign(line.text, line.length);
       kept.fieldCount = line.fieldCount;
@@ -952,7 +962,20 @@ template <std::size_t Record, std::size_t R>
       if (std::string problem = keyProblem(rule, line); !problem.empty())
         out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
     } else if constexpr (kRule.kind == RuleKind::Period) {
-      if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
+      // The answer given to the last dates alike: the documents of one day follow one another.
+      static constexpr PeriodReference kReference = kRule.reference;
+      const ShortValue own = fieldForm(line, kRule.fields[0]);
+      ShortValue other{};
+      std::uint64_t stamp = 0;
+      if constexpr (kReference.record >= 0)
+        stamp = keptStamps_[static_cast<std::size_t>(kReference.record)];
+      else if constexpr (kReference.fields[0] < kMaxFields)
+        other = fieldForm(line, kReference.fields[0]);
+      PeriodMemo& memo = periodMemos_[R];
+      if (!memo.known || own.size > ShortValue::kLongest || other.size > ShortValue::kLongest || !(memo.own == own) ||
+          !(memo.other == other) || memo.stamp != stamp)
+        memo = {own, other, stamp, periodBroken(rule, line), true};
+      if (memo.broken) out.push_back({&rule, field, std::string(line.value(field)), {}});
     } else if constexpr (kRule.kind == RuleKind::Counts) {
       ++conditions_[R];
     } else if constexpr (kRule.when == RuleWhen::End) {

@@ -327,8 +327,9 @@ class FileRules {
   std::vector<std::uint64_t> conditions_;   // Requires, Forbids: lines whose condition held; Counts: lines
   std::vector<std::uint64_t> firstLine_;    // Requires, Forbids: the first of those lines
   std::vector<KeptLine> kept_;              // by record
-  // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
+  // Each test on a kept line: the stamp of the line it was judged with, and its answer (low bit).
   std::uint64_t keptStamp_ = 1;
+  std::vector<std::uint64_t> keptStamps_;  // by record: keptStamp_ when its kept line last changed
   mutable std::vector<std::uint64_t> keptTests_;
   // Each test on the line's own value: the last value (of up to ShortValue::kLongest bytes) it was
   // judged on and its answer, which no other state changes.
@@ -337,6 +338,14 @@ class FileRules {
     bool holds = false, known = false;
   };
   mutable std::vector<OwnTest> ownTests_;
+  // Each Period rule: the dates it last judged (its field's, and the other field's or the stamp of
+  // the kept line it compares with) and whether they broke it.
+  struct PeriodMemo {
+    ShortValue own, other;
+    std::uint64_t stamp = 0;
+    bool broken = false, known = false;
+  };
+  std::vector<PeriodMemo> periodMemos_;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   // The line before, when only Forbids among its children wait: opened when its first child comes.
