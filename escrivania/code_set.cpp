@@ -8,13 +8,15 @@ namespace escrivania {
 
 namespace {
 constexpr std::uint64_t kFree = 0;
+// A slot keeps the hash's high 32 bits, which also choose where the code is placed: the index grows
+// without hashing its codes again.
 std::uint64_t slotOf(std::uint64_t hash, CodeSet::Ref r) { return (hash >> 32 << 32) | (std::uint64_t{r} + 1); }
 }  // namespace
 
 CodeSet::Ref CodeSet::find(std::string_view key, std::uint64_t hash) const {
   if (slots_.empty()) return kNone;
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = static_cast<std::size_t>(hash) & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = static_cast<std::size_t>(hash >> 32) & mask;; i = (i + 1) & mask) {
     const std::uint64_t slot = slots_[i];
     if (slot == kFree) return kNone;
     if ((slot >> 32) != (hash >> 32)) continue;
@@ -23,11 +25,11 @@ CodeSet::Ref CodeSet::find(std::string_view key, std::uint64_t hash) const {
   }
 }
 
-void CodeSet::place(Ref r, std::uint64_t hash) {
+void CodeSet::place(std::uint64_t slot) {
   const std::size_t mask = slots_.size() - 1;
-  std::size_t i = static_cast<std::size_t>(hash) & mask;
+  std::size_t i = static_cast<std::size_t>(slot >> 32) & mask;
   while (slots_[i] != kFree) i = (i + 1) & mask;
-  slots_[i] = slotOf(hash, r);
+  slots_[i] = slot;
 }
 
 std::pair<CodeSet::Ref, bool> CodeSet::insert(std::string_view key, std::string_view written) {
@@ -46,11 +48,12 @@ std::pair<CodeSet::Ref, bool> CodeSet::insert(std::string_view key, std::string_
   ++count_;
   if (2 * count_ > slots_.size()) {
     // Grown to keep it at most half full.
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(64, 4 * count_)), kFree);
-    forEach([&](Ref e) { place(e, hashText(this->key(e)).a); });
-  } else {
-    place(r, hash);
+    std::vector<std::uint64_t> old(std::bit_ceil(std::max<std::size_t>(64, 4 * count_)), kFree);
+    old.swap(slots_);
+    for (const std::uint64_t slot : old)
+      if (slot != kFree) place(slot);
   }
+  place(slotOf(hash, r));
   return {r, true};
 }
 

@@ -73,7 +73,7 @@ class CodeSet {
   // Asks the processor to bring the index slot of `key` near: a table of many codes is found in
   // memory rather than in the caches, and the line's forming is time enough to fetch it.
   void prefetch(std::string_view key) const {
-    if (!slots_.empty()) __builtin_prefetch(&slots_[hashText(key).a & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[(hashText(key).a >> 32) & (slots_.size() - 1)]);
   }
 
   Entry& entry(Ref r) { return *std::launder(reinterpret_cast<Entry*>(&buffer_[r])); }
@@ -101,10 +101,11 @@ class CodeSet {
   static_assert(sizeof(Entry) % 8 == 0);
   static std::size_t wordsOf(const Entry& e) { return kEntryWords + (e.keyLength + e.writtenLength + 7) / 8; }
   Ref find(std::string_view key, std::uint64_t hash) const;
-  void place(Ref r, std::uint64_t hash);
+  // Puts a slot (see slotOf) in the index, which has room for it.
+  void place(std::uint64_t slot);
 
   std::vector<std::uint64_t> buffer_;  // each entry, then its key and written text, to a whole word
-  std::vector<std::uint64_t> slots_;   // the hash's high 32 bits, then the entry's place + 1; 0: free
+  std::vector<std::uint64_t> slots_;   // the hash's high 32 bits (where it goes), the entry's place + 1; 0: free
   std::size_t count_ = 0;
 };
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <mutex>
 #include <optional>
+#include <regex>
 
 #include "basics.h"
 #include "identifiers.h"
@@ -71,15 +73,15 @@ constexpr auto kChildMarks = [] {
   return marks;
 }();
 // The number a value of one to three digits without leading zeros writes; 1000 for any other value.
-std::size_t smallNumber(std::string_view v) {
-  if (v.empty() || v.size() > 3 || (v[0] == '0' && v.size() > 1)) return 1000;
-  std::size_t n = 0;
-  for (const char c : v) {
-    const auto digit = static_cast<unsigned char>(c - '0');
-    if (digit > 9) return 1000;
-    n = n * 10 + digit;
+[[gnu::always_inline]] inline std::size_t smallNumber(std::string_view v) {
+  const auto digit = [&](std::size_t i) { return static_cast<unsigned char>(v[i] - '0'); };
+  switch (v.size()) {
+    case 1: return digit(0) <= 9 ? digit(0) : 1000;
+    case 2: return digit(0) - 1u <= 8 && digit(1) <= 9 ? digit(0) * 10u + digit(1) : 1000;
+    case 3:
+      return digit(0) - 1u <= 8 && digit(1) <= 9 && digit(2) <= 9 ? digit(0) * 100u + digit(1) * 10u + digit(2) : 1000;
+    default: return 1000;
   }
-  return n;
 }
 
 // A field's value, empty past the line's fields.
@@ -275,14 +277,20 @@ std::string_view ufCode(std::string_view uf) {
   return {};
 }
 
-// The values and expressions of the tests, prepared once.
+// The values of the tests, split once.
 const ValueLists& valueLists() {
   static const ValueLists lists(kRuleTests);
   return lists;
 }
-const Expressions& expressions() {
-  static const Expressions compiled(kRuleExpressions);
-  return compiled;
+// Each expression compiled the first time a test reads it: a file needs few of them, and compiling
+// one costs as much as judging thousands of lines.
+bool matches(std::string_view v, std::size_t expression) {
+  static std::array<std::once_flag, std::size(kRuleExpressions)> once;
+  static std::array<std::optional<std::regex>, std::size(kRuleExpressions)> compiled;
+  std::call_once(once[expression], [&] {
+    compiled[expression].emplace(kRuleExpressions[expression], std::regex::extended | std::regex::nosubs);
+  });
+  return std::regex_match(v.begin(), v.end(), *compiled[expression]);
 }
 
 // The upper-case letter of a Windows-1252 byte (accented letters included).
@@ -342,6 +350,8 @@ void FileRules::start(std::uint8_t version) {
   participants_.clear();
   pending_.set = false;
   ++keptStamp_;
+  keptStamps_.assign(kRecordCount, keptStamp_);
+  periodMemos_.assign(std::size(kFileRules), PeriodMemo{});
   keptTests_.resize(std::size(kRuleTests));
   ownTests_.resize(std::size(kRuleTests));
   ++declaredStamp_;
@@ -378,14 +388,45 @@ bool FileRules::testsHold(std::uint16_t first, std::uint16_t count, const Line& 
     }
     // A test on another record's line gives the same answer until that line changes.
     std::uint64_t& known = keptTests_[t];
-    if (known >> 1 != keptStamp_) {
+    if (const std::uint64_t stamp = keptStamps_[static_cast<std::size_t>(test.record)]; known >> 1 != stamp) {
       const KeptLine& kept = kept_[static_cast<std::size_t>(test.record)];
       // A record absent from the file fails every test.
-      known = keptStamp_ << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
+      known = stamp << 1 | (kept.present && valueHolds(t, kept.value(test.field)));
     }
     if (!(known & 1)) return false;
   }
   return true;
+}
+
+template <std::size_t T>
+bool FileRules::testAtCall(const Line& line) const {
+  static constexpr RuleTest kTest = kRuleTests[T];
+  if constexpr (kTest.op == TestOp::Has || kTest.op == TestOp::HasNot) {
+    return true;  // judged when the children are known
+  } else if constexpr (kTest.record < 0) {
+    const std::string_view v = valueAt(line, kTest.field);
+    // A test gives the answer it gave the last value alike: lines repeat their kinds, models, situations.
+    const ShortValue form = shortValue(v);
+    if (form.size > ShortValue::kLongest) return valueHolds(T, v);
+    OwnTest& last = ownTests_[T];
+    if (!last.known || !(last.value == form)) last = {form, valueHolds(T, v), true};
+    return last.holds;
+  } else {
+    // A test on another record's line gives the same answer until that line changes.
+    std::uint64_t& known = keptTests_[T];
+    if (const std::uint64_t stamp = keptStamps_[static_cast<std::size_t>(kTest.record)]; known >> 1 != stamp) {
+      const KeptLine& kept = kept_[static_cast<std::size_t>(kTest.record)];
+      // A record absent from the file fails every test.
+      known = stamp << 1 | (kept.present && valueHolds(T, kept.value(kTest.field)));
+    }
+    return known & 1;
+  }
+}
+
+template <std::uint16_t First, std::uint16_t Count>
+bool FileRules::holdsAtCall(const Line& line) const {
+  return [&]<std::size_t... K>(std::index_sequence<K...>) { return (testAtCall<First + K>(line) && ...); }
+  (std::make_index_sequence<Count>{});
 }
 
 bool FileRules::valueHolds(std::size_t t, std::string_view v) {
@@ -393,7 +434,7 @@ bool FileRules::valueHolds(std::size_t t, std::string_view v) {
   switch (test.op) {
     case TestOp::Equal: return valueLists().oneOf(v, t);
     case TestOp::NotEqual: return !valueLists().oneOf(v, t);
-    default: return expressions().matches(v, static_cast<std::size_t>(test.expression));
+    default: return matches(v, static_cast<std::size_t>(test.expression));
   }
 }
 
@@ -667,133 +708,186 @@ void FileRules::resolveBlock(std::size_t block, std::vector<RuleBreach>& out) {
   blockReferences_.resize(kept);
 }
 
+// Each record's line is judged by a function of its own, made by the compiler from the record's
+// rules (lineOf<R>): the rules' kinds, fields, tests and versions are constants there, and a record
+// runs only the steps its rules have.
 void FileRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
                        std::uint64_t parentCount, std::vector<RuleBreach>& out) {
-  const Record& rec = kRecords[record];
+  static constexpr auto kLines = []<std::size_t... R>(std::index_sequence<R...>) {
+    return std::array<LineJudge, kRecordCount>{&FileRules::lineOf<R>...};
+  }
+  (std::make_index_sequence<kRecordCount>{});
+  (this->*kLines[record])(placed, judged, lineNumber, parentCount, out);
+}
+
+template <std::size_t R>
+void FileRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber, std::uint64_t parentCount,
+                       std::vector<RuleBreach>& out) {
+  static constexpr Record kRec = kRecords[R];
   if (pending_.set) {
     // The line before this one waits for children only if it has some: this line is one.
     pending_.set = false;
-    if (rec.level > kRecords[pending_.record].level) openLine(pending_.record, pending_.line, pending_.waiting);
+    if (kRec.level > kRecords[pending_.record].level) openLine(pending_.record, pending_.line, pending_.waiting);
   }
   if (openCount_ > 0) {
-    if (kRecords[open_[openCount_ - 1].record].level >= rec.level) close(rec.level, out);
-    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children[record] = true;
+    if (kRecords[open_[openCount_ - 1].record].level >= kRec.level) close(kRec.level, out);
+    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children[R] = true;
   }
-  if (rec.kind == RecordKind::BlockClosing && !blockReferences_.empty()) resolveBlock(rec.block, out);
-  if (const ChildMark mark = kChildMarks[record]; mark.table >= 0) {
-    const auto table = static_cast<std::size_t>(mark.table);
-    if (lastDeclared_[table] != CodeSet::kNone) codes_[table].entry(lastDeclared_[table]).children |= mark.bit;
+  if constexpr (kRec.kind == RecordKind::BlockClosing)
+    if (!blockReferences_.empty()) resolveBlock(kRec.block, out);
+  if constexpr (constexpr ChildMark kMark = kChildMarks[R]; kMark.table >= 0) {
+    const auto table = static_cast<std::size_t>(kMark.table);
+    if (lastDeclared_[table] != CodeSet::kNone) codes_[table].entry(lastDeclared_[table]).children |= kMark.bit;
   }
-  if (!placed || !judged) return;
-  const Line& line = *placed;
-  foundTable_ = -1;
-  if (kKept[record]) {
-    KeptLine& kept = kept_[record];
-    ++keptStamp_;
-    kept.present = true;
-    kept.text.assign(line.text, line.length);
-    kept.fieldCount = line.fieldCount;
-    std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
-  }
-  if (kKeysNameParticipants && record == static_cast<std::size_t>(kParticipant)) {
-    std::pair<std::string, std::string>& p = participants_[std::string(valueAt(line, kParticipantCode))];
-    p.first.assign(valueAt(line, kParticipantCnpj));
-    p.second.assign(valueAt(line, kParticipantMunicipality));
-  }
-  const RuleRange range = kRulesOf[record];
-  Open* open = nullptr;
-  const std::uint64_t deferred = kDeferred[record];
-  if (deferred) {
-    // Forbids wait whole: most lines have no children, and then nothing is forbidden. A Requires
-    // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
-    // until it closes).
-    const std::uint64_t forbids = deferred & kForbids[record];
-    // Those tests give the same answers until a kept line or the version changes.
-    Waiting& waits = waiting_[record];
-    if (waits.stamp != keptStamp_ || waits.version != version_) {
-      waits = {keptStamp_, version_, 0};
-      for (std::uint64_t required = deferred & ~forbids; required; required &= required - 1) {
-        const auto place = static_cast<std::size_t>(std::countr_zero(required));
-        const FileRule& rule = kFileRules[range.first + place];
-        if (inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
-          waits.required |= std::uint64_t{1} << place;
+  static constexpr RuleRange kSteps = kAtCall.of[R];
+  static constexpr std::uint64_t kDeferredHere = kDeferred[R];
+  if constexpr (!kKept[R] && kDeferredHere == 0 && kSteps.count == 0 &&
+                !(kKeysNameParticipants && R == static_cast<std::size_t>(kParticipant))) {
+    return;  // nothing of this record's lines is judged at their call
+  } else {
+    if (!placed || !judged) return;
+    const Line& line = *placed;
+    foundTable_ = -1;
+    if constexpr (kKept[R]) {
+      KeptLine& kept = kept_[R];
+      keptStamps_[R] = ++keptStamp_;
+      kept.present = true;
+      kept.text.assign(line.text, line.length);
+      kept.fieldCount = line.fieldCount;
+      std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+    }
+    if constexpr (kKeysNameParticipants && R == static_cast<std::size_t>(kParticipant)) {
+      std::pair<std::string, std::string>& p = participants_[std::string(valueAt(line, kParticipantCode))];
+      p.first.assign(valueAt(line, kParticipantCnpj));
+      p.second.assign(valueAt(line, kParticipantMunicipality));
+    }
+    Open* open = nullptr;
+    if constexpr (kDeferredHere != 0) {
+      // Forbids wait whole: most lines have no children, and then nothing is forbidden. A Requires
+      // waits only when its tests on kept lines hold now (they read the line's ancestors, which stay
+      // until it closes).
+      static constexpr std::uint64_t kForbidsHere = kDeferredHere & kForbids[R];
+      std::uint64_t waiting = 0;
+      if constexpr ((kDeferredHere & ~kForbidsHere) != 0) {
+        // Those tests give the same answers until a kept line or the version changes.
+        Waiting& waits = waiting_[R];
+        if (waits.stamp != keptStamp_ || waits.version != version_) {
+          waits = {keptStamp_, version_, 0};
+          waits.required = requiredNow<R>(line);
+        }
+        waiting = waits.required;
+      }
+      // With only Forbids waiting, the line is followed only when its first child comes.
+      if (waiting)
+        open = openLine(R, lineNumber, waiting | kForbidsHere);
+      else if constexpr (kForbidsHere != 0)
+        pending_ = {R, lineNumber, kForbidsHere, true};
+    }
+    // The references to one field give what they gave for the record's line before when their fields
+    // repeat its values, no code was declared since and none was broken: only the other rules are judged.
+    static constexpr RuleRange kFields = kAtCall.referFieldsOf[R];
+    if constexpr (kFields.count > 0) {
+      ReferMemo& memo = referMemo_[R];
+      bool repeated = memo.stamp == declaredStamp_ && memo.clean;
+      [&]<std::size_t... K>(std::index_sequence<K...>) {
+        (
+            [&] {
+              constexpr std::size_t k = kFields.first + K;
+              const ShortValue value = fieldForm(line, kAtCall.referFields[k]);
+              if (value.size <= ShortValue::kLongest && value == referValues_[k]) return;
+              referValues_[k] = value;
+              repeated = false;
+            }(),
+            ...);
+      }
+      (std::make_index_sequence<kFields.count>{});
+      memo.stamp = declaredStamp_;
+      memo.clean = true;
+      if (repeated) {
+        judgeSteps<R, true>(line, lineNumber, parentCount, open, out);
+        return;
       }
     }
-    const std::uint64_t waiting = waits.required;
-    // With only Forbids waiting, the line is followed only when its first child comes.
-    if (waiting)
-      open = openLine(record, lineNumber, waiting | forbids);
-    else if (forbids)
-      pending_ = {record, lineNumber, forbids, true};
+    judgeSteps<R, false>(line, lineNumber, parentCount, open, out);
   }
-  // The references to one field give what they gave for the record's line before when their fields
-  // repeat its values, no code was declared since and none was broken: only the other rules are judged.
-  const RuleRange fields = kAtCall.referFieldsOf[record];
-  bool repeated = fields.count > 0;
-  if (repeated) {
-    ReferMemo& memo = referMemo_[record];
-    repeated = memo.stamp == declaredStamp_ && memo.clean;
-    for (std::size_t k = fields.first; k < fields.first + fields.count; ++k) {
-      const ShortValue value = shortValue(valueAt(line, kAtCall.referFields[k]));
-      if (value.size <= ShortValue::kLongest && value == referValues_[k]) continue;
-      referValues_[k] = value;
-      repeated = false;
-    }
-    memo.stamp = declaredStamp_;
-    memo.clean = true;
+}
+
+// The Requires among `required` (bits of the record's rules) whose version holds and whose tests
+// on kept lines hold for this line.
+template <std::size_t R>
+std::uint64_t FileRules::requiredNow(const Line& line) const {
+  static constexpr std::size_t kFirst = kRulesOf[R].first;
+  std::uint64_t now = 0;
+  [&]<std::size_t... P>(std::index_sequence<P...>) {
+    (
+        [&] {
+          if constexpr ((kDeferred[R] & ~kForbids[R]) >> P & 1) {
+            static constexpr const FileRule& kRule = kFileRules[kFirst + P];
+            if (inVersion(kRule) && holdsAtCall<kRule.firstTest, kRule.testCount>(line)) now |= std::uint64_t{1} << P;
+          }
+        }(),
+        ...);
   }
-  const RuleRange atCall = repeated ? kAtCall.othersOf[record] : kAtCall.of[record];
-  const AtCallStep* const steps = repeated ? kAtCall.others.data() : kAtCall.steps.data();
-  for (std::size_t k = atCall.first; k < atCall.first + atCall.count; ++k) {
-    const AtCallStep step = steps[k];
-    const std::size_t r = step.rule;
-    const FileRule& rule = kFileRules[r];
-    switch (step.way) {
-      case AtCallWay::Refer: {
-        const std::string_view v = valueAt(line, step.field);
-        if (v.empty()) break;
-        // Every reference counts as a use, whatever its condition. The lines that follow often name
-        // the code the line before named (items, units, natures): found again without a look-up
-        // while no code was declared since.
-        Recent& recent = recent_[r];
-        if (const std::uint64_t stamp = tablesStamp(rule);
-            recent.stamp != stamp || std::string_view(recent.code) != v) {
-          recent.found = lookUp(rule, kPlainCode[r] ? v : code(rule, line));
-          recent.code.assign(v);
-          recent.stamp = stamp;
-        }
-        if (!brokenReference(rule, recent.found)) break;
-        referMemo_[record].clean = false;
-        // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
-        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
-          break;
-        if (rule.when == RuleWhen::Call)
-          out.push_back({&rule, step.field, std::string(v), {}});
-        else
-          waitForChildren(record, r, lineNumber, open)->value = v;
-        break;
-      }
-      case AtCallWay::Unique: {
-        if (refused(line, step.field) || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr))
-          break;
-        Uniques& u = uniques_[r];
-        if (u.parentCount != parentCount) {
-          u.seen.clear();
-          u.small.reset();
-          u.parentCount = parentCount;
-        }
-        // A number of one to three digits written without leading zeros (NUM_ITEM): a bit of its own.
-        const std::string_view v = valueAt(line, step.field);
-        if (const std::size_t n = smallNumber(v); n < 1000) {
-          if (u.small[n]) out.push_back({&rule, step.field, std::string(v), {}});
-          u.small[n] = true;
-        } else {
-          judgeUnique(r, line, parentCount, out);
-        }
-        break;
-      }
-      case AtCallWay::Whole: judgeWhole(record, r, line, lineNumber, parentCount, open, out); break;
+  (std::make_index_sequence<kRulesOf[R].count>{});
+  return now;
+}
+
+// The rules of the record's line at its call, in the catalogue's order: all of them, or those
+// that are not references to one field (`repeated`).
+template <std::size_t R, bool Repeated>
+void FileRules::judgeSteps(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount, Open*& open,
+                           std::vector<RuleBreach>& out) {
+  static constexpr RuleRange kRange = Repeated ? kAtCall.othersOf[R] : kAtCall.of[R];
+  [&]<std::size_t... K>(std::index_sequence<K...>) {
+    (judgeStep<R, Repeated, kRange.first + K>(line, lineNumber, parentCount, open, out), ...);
+  }
+  (std::make_index_sequence<kRange.count>{});
+}
+
+template <std::size_t Record, bool Repeated, std::size_t K>
+void FileRules::judgeStep(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount, Open*& open,
+                          std::vector<RuleBreach>& out) {
+  static constexpr AtCallStep Step = (Repeated ? kAtCall.others : kAtCall.steps)[K];
+  static constexpr std::size_t kRuleIndex = Step.rule;
+  static constexpr const FileRule& kRule = kFileRules[kRuleIndex];
+  if constexpr (Step.way == AtCallWay::Refer) {
+    const std::string_view v = valueAt(line, Step.field);
+    if (v.empty()) return;
+    // Every reference counts as a use, whatever its condition. The lines that follow often name
+    // the code the line before named (items, units, natures): found again without a look-up
+    // while no code was declared since.
+    Recent& recent = recent_[kRuleIndex];
+    if (const std::uint64_t stamp = tablesStamp(kRule); recent.stamp != stamp || std::string_view(recent.code) != v) {
+      recent.found = lookUp(kRule, kPlainCode[kRuleIndex] ? v : code(kRule, line));
+      recent.code.assign(v);
+      recent.stamp = stamp;
     }
+    if (!brokenReference(kRule, recent.found)) return;
+    referMemo_[Record].clean = false;
+    // Broken, if the rule applies to the line: told now, or when the children its condition reads are known.
+    if (refused(line, Step.field) || !inVersion(kRule) || !holdsAtCall<kRule.firstTest, kRule.testCount>(line)) return;
+    if constexpr (kRule.when == RuleWhen::Call)
+      out.push_back({&kRule, Step.field, std::string(v), {}});
+    else
+      waitForChildren(Record, kRuleIndex, lineNumber, open)->value = v;
+  } else if constexpr (Step.way == AtCallWay::Unique) {
+    if (refused(line, Step.field) || !inVersion(kRule) || !holdsAtCall<kRule.firstTest, kRule.testCount>(line)) return;
+    Uniques& u = uniques_[kRuleIndex];
+    if (u.parentCount != parentCount) {
+      u.seen.clear();
+      u.small.reset();
+      u.parentCount = parentCount;
+    }
+    // A number of one to three digits written without leading zeros (NUM_ITEM): a bit of its own.
+    const std::string_view v = valueAt(line, Step.field);
+    if (const std::size_t n = smallNumber(v); n < 1000) {
+      if (u.small[n]) out.push_back({&kRule, Step.field, std::string(v), {}});
+      u.small[n] = true;
+    } else {
+      judgeUnique(kRuleIndex, line, parentCount, out);
+    }
+  } else {
+    judgeWhole<Record, kRuleIndex>(line, lineNumber, parentCount, open, out);
   }
 }
 
@@ -826,57 +920,70 @@ FileRules::Open* FileRules::waitForChildren(std::size_t record, std::size_t r, s
   return open;
 }
 
-void FileRules::judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
-                           std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out) {
-  const FileRule& rule = kFileRules[r];
-  const std::size_t field = rule.fieldCount ? rule.fields[0] : RuleBreach::kNoField;
+template <std::size_t Record, std::size_t R>
+[[gnu::noinline]] void FileRules::judgeWhole(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount,
+                                             Open*& open, std::vector<RuleBreach>& out) {
+  static constexpr const FileRule& kRule = kFileRules[R];
+  const FileRule& rule = kRule;
+  static constexpr std::size_t kField = kRule.fieldCount ? kRule.fields[0] : RuleBreach::kNoField;
+  const std::size_t field = kField;
   // A value its field refuses already has its reason; rules on it would only repeat it.
   const bool isRefused = refused(line, field);
-  if (rule.kind == RuleKind::Declares) {
-    declare(r, rule, line, lineNumber, parentCount, out);
-    return;
-  }
-  if (rule.kind == RuleKind::Refers) {
+  const auto applies = [&] { return inVersion(kRule) && holdsAtCall<kRule.firstTest, kRule.testCount>(line); };
+  if constexpr (kRule.kind == RuleKind::Declares) {
+    declare(R, rule, line, lineNumber, parentCount, out);
+  } else if constexpr (kRule.kind == RuleKind::Refers) {
     const std::string_view key = code(rule, line);
     if (key.empty()) return;
-    if (rule.when == RuleWhen::Block) {
-      const bool applies = !isRefused && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr);
-      blockReferences_.push_back({static_cast<std::uint16_t>(r), std::string(key), lineNumber, applies});
+    if constexpr (kRule.when == RuleWhen::Block) {
+      blockReferences_.push_back(
+          {static_cast<std::uint16_t>(R), std::string(key), lineNumber, !isRefused && applies()});
       return;
+    } else {
+      Recent& recent = recent_[R];
+      if (const std::uint64_t stamp = tablesStamp(rule);
+          recent.stamp != stamp || std::string_view(recent.code) != key) {
+        recent.found = lookUp(rule, key);
+        recent.code.assign(key);
+        recent.stamp = stamp;
+      }
+      if (!brokenReference(rule, recent.found)) return;
+      if (isRefused || !applies()) return;
+      if constexpr (kRule.when == RuleWhen::Call)
+        out.push_back({&rule, field, std::string(line.value(field)), {}});
+      else
+        waitForChildren(Record, R, lineNumber, open)->value = line.value(field);
     }
-    Recent& recent = recent_[r];
-    if (const std::uint64_t stamp = tablesStamp(rule); recent.stamp != stamp || std::string_view(recent.code) != key) {
-      recent.found = lookUp(rule, key);
-      recent.code.assign(key);
-      recent.stamp = stamp;
-    }
-    if (!brokenReference(rule, recent.found)) return;
-    if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
-    if (rule.when == RuleWhen::Call)
-      out.push_back({&rule, field, std::string(line.value(field)), {}});
-    else
-      waitForChildren(record, r, lineNumber, open)->value = line.value(field);
-    return;
-  }
-  if (isRefused || !inVersion(rule) || !holds(rule.firstTest, rule.testCount, line, nullptr)) return;
-  switch (rule.kind) {
-    case RuleKind::Unique: judgeUnique(r, line, parentCount, out); break;
-    case RuleKind::Key:
+  } else {
+    if (isRefused || !applies()) return;
+    if constexpr (kRule.kind == RuleKind::Unique) {
+      judgeUnique(R, line, parentCount, out);
+    } else if constexpr (kRule.kind == RuleKind::Key) {
       if (std::string problem = keyProblem(rule, line); !problem.empty())
         out.push_back({&rule, field, std::string(line.value(field)), std::move(problem)});
-      break;
-    case RuleKind::Period:
-      if (periodBroken(rule, line)) out.push_back({&rule, field, std::string(line.value(field)), {}});
-      break;
-    case RuleKind::Counts: ++conditions_[r]; break;
-    default:
-      if (rule.when == RuleWhen::End) {
-        if (conditions_[r]++ == 0) firstLine_[r] = lineNumber;
-        break;
-      }
+    } else if constexpr (kRule.kind == RuleKind::Period) {
+      // The answer given to the last dates alike: the documents of one day follow one another.
+      static constexpr PeriodReference kReference = kRule.reference;
+      const ShortValue own = fieldForm(line, kRule.fields[0]);
+      ShortValue other{};
+      std::uint64_t stamp = 0;
+      if constexpr (kReference.record >= 0)
+        stamp = keptStamps_[static_cast<std::size_t>(kReference.record)];
+      else if constexpr (kReference.fields[0] < kMaxFields)
+        other = fieldForm(line, kReference.fields[0]);
+      PeriodMemo& memo = periodMemos_[R];
+      if (!memo.known || own.size > ShortValue::kLongest || other.size > ShortValue::kLongest || !(memo.own == own) ||
+          !(memo.other == other) || memo.stamp != stamp)
+        memo = {own, other, stamp, periodBroken(rule, line), true};
+      if (memo.broken) out.push_back({&rule, field, std::string(line.value(field)), {}});
+    } else if constexpr (kRule.kind == RuleKind::Counts) {
+      ++conditions_[R];
+    } else if constexpr (kRule.when == RuleWhen::End) {
+      if (conditions_[R]++ == 0) firstLine_[R] = lineNumber;
+    } else {
       // Requires, Forbids among the children: judged when the line's children are known.
-      waitForChildren(record, r, lineNumber, open);
-      break;
+      waitForChildren(Record, R, lineNumber, open);
+    }
   }
 }
 

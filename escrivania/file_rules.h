@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -236,6 +237,24 @@ class FileRules {
     }
     return s;
   }
+  // The form of a field's value (empty past the line's fields) for comparing it with the same
+  // field of another line: a value of up to eight bytes as those bytes, read as one word ending
+  // where the value ends (the line's bytes before it are there to read); a longer one as
+  // shortValue gives it.
+  static ShortValue fieldForm(const Line& line, std::size_t field) {
+    if (field >= line.fieldCount) return {};
+    const std::size_t start = line.starts[field], end = line.starts[field + 1] - 1, n = end - start;
+    if (n > 8) return shortValue({line.text + start, n});
+    std::uint64_t a = 0;
+    if (n == 0) return {};
+    if (std::endian::native == std::endian::little && end >= 8) {
+      std::memcpy(&a, line.text + end - 8, 8);
+      a >>= 64 - 8 * n;
+    } else {
+      std::memcpy(&a, line.text + start, n);
+    }
+    return {a, 0, n};
+  }
   // Where a reference's code stands: whether it is declared, and in a part the rule names.
   enum class Found : std::uint8_t { Missing, OutsidePart, Found, Unknowable };
 
@@ -266,8 +285,30 @@ class FileRules {
   // Rule `r` at the line's call: a value unique in its scope (by the hash of its values); any rule,
   // the whole way.
   void judgeUnique(std::size_t r, const Line& line, std::uint64_t parentCount, std::vector<RuleBreach>& out);
-  void judgeWhole(std::size_t record, std::size_t r, const Line& line, std::uint64_t lineNumber,
-                  std::uint64_t parentCount, Open*& open, std::vector<RuleBreach>& out);
+  // The line of record R, judged by its own rules (see onLine); R's rules at the call one after
+  // another, the references to one field left out when `Repeated`; step K of them; rule `R` of
+  // record `Record` the whole way.
+  using LineJudge = void (FileRules::*)(const Line*, bool, std::uint64_t, std::uint64_t, std::vector<RuleBreach>&);
+  template <std::size_t R>
+  void lineOf(const Line* placed, bool judged, std::uint64_t lineNumber, std::uint64_t parentCount,
+              std::vector<RuleBreach>& out);
+  template <std::size_t R>
+  std::uint64_t requiredNow(const Line& line) const;
+  template <std::size_t R, bool Repeated>
+  void judgeSteps(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount, Open*& open,
+                  std::vector<RuleBreach>& out);
+  template <std::size_t Record, bool Repeated, std::size_t K>
+  void judgeStep(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount, Open*& open,
+                 std::vector<RuleBreach>& out);
+  template <std::size_t Record, std::size_t R>
+  void judgeWhole(const Line& line, std::uint64_t lineNumber, std::uint64_t parentCount, Open*& open,
+                  std::vector<RuleBreach>& out);
+  // Tests [First, First + Count) on the line's values and kept lines, those on children taken as
+  // holding: holds(First, Count, line, nullptr), each test compiled for itself.
+  template <std::size_t T>
+  bool testAtCall(const Line& line) const;
+  template <std::uint16_t First, std::uint16_t Count>
+  bool holdsAtCall(const Line& line) const;
   // Rule `r` of the line of `record` judged when its children are known: the line opened, if it
   // was not.
   Open* waitForChildren(std::size_t record, std::size_t r, std::uint64_t lineNumber, Open*& open);
@@ -286,8 +327,9 @@ class FileRules {
   std::vector<std::uint64_t> conditions_;   // Requires, Forbids: lines whose condition held; Counts: lines
   std::vector<std::uint64_t> firstLine_;    // Requires, Forbids: the first of those lines
   std::vector<KeptLine> kept_;              // by record
-  // Each test on a kept line: the stamp of the kept lines it was judged with, and its answer (low bit).
+  // Each test on a kept line: the stamp of the line it was judged with, and its answer (low bit).
   std::uint64_t keptStamp_ = 1;
+  std::vector<std::uint64_t> keptStamps_;  // by record: keptStamp_ when its kept line last changed
   mutable std::vector<std::uint64_t> keptTests_;
   // Each test on the line's own value: the last value (of up to ShortValue::kLongest bytes) it was
   // judged on and its answer, which no other state changes.
@@ -296,6 +338,14 @@ class FileRules {
     bool holds = false, known = false;
   };
   mutable std::vector<OwnTest> ownTests_;
+  // Each Period rule: the dates it last judged (its field's, and the other field's or the stamp of
+  // the kept line it compares with) and whether they broke it.
+  struct PeriodMemo {
+    ShortValue own, other;
+    std::uint64_t stamp = 0;
+    bool broken = false, known = false;
+  };
+  std::vector<PeriodMemo> periodMemos_;
   std::vector<Open> open_;  // [0, openCount_): the lines waiting for their children
   std::size_t openCount_ = 0;
   // The line before, when only Forbids among its children wait: opened when its first child comes.
