@@ -8,6 +8,7 @@
 
 #include "basics.h"
 #include "identifiers.h"
+#include "uf_codes.h"
 
 namespace escrivania {
 
@@ -263,19 +264,6 @@ constexpr bool kKeysNameParticipants = std::ranges::any_of(kFileRules, [](const 
 constexpr int kHeaderUf = fieldIndex("0000", "UF");
 constexpr int kHeaderCnpj = fieldIndex("0000", "CNPJ");
 static_assert(kHeaderUf >= 0 && kHeaderCnpj >= 0);
-
-// The IBGE code of each state, as an electronic document key begins.
-constexpr std::string_view kUfCodes[][2] = {
-    {"RO", "11"}, {"AC", "12"}, {"AM", "13"}, {"RR", "14"}, {"PA", "15"}, {"AP", "16"}, {"TO", "17"},
-    {"MA", "21"}, {"PI", "22"}, {"CE", "23"}, {"RN", "24"}, {"PB", "25"}, {"PE", "26"}, {"AL", "27"},
-    {"SE", "28"}, {"BA", "29"}, {"MG", "31"}, {"ES", "32"}, {"RJ", "33"}, {"SP", "35"}, {"PR", "41"},
-    {"SC", "42"}, {"RS", "43"}, {"MS", "50"}, {"MT", "51"}, {"GO", "52"}, {"DF", "53"}};
-
-std::string_view ufCode(std::string_view uf) {
-  for (const auto& [name, code] : kUfCodes)
-    if (name == uf) return code;
-  return {};
-}
 
 // The values of the tests, split once.
 const ValueLists& valueLists() {

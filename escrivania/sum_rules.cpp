@@ -101,6 +101,9 @@ static_assert(std::ranges::all_of(kSumGatherings, [](const SumGathering& g) {
   return g.columnCount <= SumRules::kMaxColumns && g.keyCount <= g.key.size() &&
          g.firstColumn + g.columnCount <= std::size(kSumColumns);
 }));
+static_assert(std::ranges::all_of(kSumSteps, [](const SumStep& s) {
+  return s.op != SumOp::One || (s.constant >= 0 && static_cast<std::size_t>(s.constant) < std::size(kSumGathered));
+}));
 static_assert(std::ranges::all_of(kSumGathered, [](const SumGathered& t) {
   return t.gathering < std::size(kSumGatherings) && t.column < kSumGatherings[t.gathering].columnCount &&
          t.keyCount == kSumGatherings[t.gathering].keyCount;
@@ -358,7 +361,8 @@ std::optional<Amount> evaluate(const SumRule& rule, Operand&& operand) {
       case SumOp::Field:
       case SumOp::Sum:
       case SumOp::Count:
-      case SumOp::Gathered: {
+      case SumOp::Gathered:
+      case SumOp::One: {
         const std::optional<Amount> v = operand(step);
         if (!v) return std::nullopt;
         stack[top++] = *v;
@@ -732,6 +736,12 @@ void SumRules::judgeAtCall(const SumRule& rule, const Line& line, std::vector<Su
   const std::optional<std::int64_t> field = scaled(checked, decimals);
   const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
     if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], &line));
+    if (step.op == SumOp::One) {
+      const std::optional<std::int64_t> lines =
+          gatheredSum(kSumGathered[static_cast<std::size_t>(step.constant)], &line);
+      if (lines != 1) return std::nullopt;
+      return gatheredAmount(step, gatheredSum(kSumGathered[step.term], &line));
+    }
     const std::optional<std::int64_t> n = fieldValue(rule, step, line);
     if (!n) return std::nullopt;
     return Amount{*n, kPowersOfTen[stepDecimals(rule, step)]};

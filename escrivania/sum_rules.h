@@ -98,13 +98,28 @@ struct SumGathered {
 };
 
 // The expression as steps of a stack: Field, Constant, Sum and Count push a value; the others
-// take their operands from the top. Gathered pushes a sum of lines written before the checked line.
-enum class SumOp : std::uint8_t { Field, Constant, Sum, Count, Gathered, Add, Subtract, Multiply, Divide, Max0, Min };
+// take their operands from the top. Gathered pushes a sum of lines written before the checked line;
+// One, the field of the one such line of the checked line's key (its `constant` is the kSumGathered
+// term that counts them; none or several leave the row unjudged).
+enum class SumOp : std::uint8_t {
+  Field,
+  Constant,
+  Sum,
+  Count,
+  Gathered,
+  One,
+  Add,
+  Subtract,
+  Multiply,
+  Divide,
+  Max0,
+  Min
+};
 
 struct SumStep {
   SumOp op;
   std::uint8_t field;  // Field: of the checked line
-  std::uint16_t term;  // Sum, Count: in kSumTerms; Gathered: in kSumGathered
+  std::uint16_t term;  // Sum, Count: in kSumTerms; Gathered, One: in kSumGathered
   std::uint8_t slot;   // Field of a rule judged at the close: where the call kept its value
   std::int64_t constant;
   std::uint8_t decimals;  // of the constant

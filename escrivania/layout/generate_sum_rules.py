@@ -362,7 +362,7 @@ def main():
             elif func == "all":
                 self.every(self.argument())
             elif func == "one":
-                raise Skip(LATER[func])
+                self.one(self.argument())
             elif func in ("sum", "count"):
                 self.lines(func, self.argument())
             else:
@@ -383,6 +383,20 @@ def main():
             key_checked = ((kind, -1, position(self.reg, self.checked, self.what), "None", -1, 0),)
             gathered.append((index[summed], index[scope], (), key_summed, key_checked, 0, True))
             self.made.append(("Gathered", 0, len(gathered) - 1, 0, 0, 0))
+
+        def one(self, arg):
+            """one(REC.FIELD[match=...]): FIELD of the line of REC whose key is the checked line's; judged
+            only when there is exactly one such line (its sum, and their count)."""
+            if self.slots is not None:
+                self.bad("one() in a row judged at the close")
+            before = len(gathered)
+            self.lines("sum", arg)
+            if len(gathered) != before + 1 or not gathered[-1][3]:
+                self.bad(f"bad one({arg})")
+            rec, scope, made, key_summed, key_checked, _, _ = gathered[-1]
+            gathered.append((rec, scope, made, key_summed, key_checked, 0, True))
+            op, fld, term, slot, const, dec = self.made.pop()
+            self.made.append(("One", fld, term, slot, len(gathered) - 1, dec))
 
         def lines(self, func, arg):
             head, cond = arg, ""
@@ -535,7 +549,7 @@ def main():
     term_order = sorted(range(len(terms)), key=lambda i: (terms[i][0], i))
     term_where = {old: new for new, old in enumerate(term_order)}
     terms = [terms[i] for i in term_order]
-    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op == "Gathered" else 0, slot, const, dec,
+    steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op in ("Gathered", "One") else 0, slot, const, dec,
               rec[0] if rec else -1) for op, fld, t, slot, const, dec, *rec in steps]
     # The sums of earlier lines: one gathering per summed record, scope, tests and key, whose columns are
     # the fields summed (or the count), so that a line is looked at once for all the rows that sum it

@@ -61,6 +61,16 @@ INSTANTIATE_TEST_SUITE_P(
         // refers, with alternatives and parts of tables
         FileCase{"an item of a document not declared", [](Month& m) { set(m, "RegistroC170", 3, "ITEM9"); },
                  "C170-03-1"},
+        FileCase{
+            "a second document entered on the first's day but issued after it",
+            [](Month& m) {
+              set(m, "RegistroC100", 10, "10012025");  // the first issued on the 10th, entered on the 15th
+              insertAfter(m, "RegistroC190", sample("RegistroC100", {{8, "124"}, {9, nfeKey(124)}, {10, "20012025"}}));
+              insertAfter(m, "RegistroC100", sample("RegistroC170"), 1);
+              insertAfter(m, "RegistroC170", sample("RegistroC190"), 1);
+              owe(m, "36,00");
+            },
+            "C100-11-3"},
         FileCase{"a unit of a document not declared", [](Month& m) { set(m, "RegistroC170", 6, "KG"); }, "C170-06-2"},
         FileCase{"an inventory line in a unit that is no item's unit of stock",
                  [](Month& m) { addInventory(m, "ITEM1", "KG"); }, "H010-03-1.b"},

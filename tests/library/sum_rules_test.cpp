@@ -337,6 +337,12 @@ INSTANTIATE_TEST_SUITE_P(
         SumCase{"a production order that consumes the item it makes",
                 [](Month& m) { production(m, "PROD"); }, "K292-02-2", Answer::RefusedAtCall,
                 "campo 02 COD_ITEM, valor \"PROD\": código do insumo igual ao de um produto resultante (K291)"},
+        SumCase{"an installment above its asset's ICMS over its number of installments",
+                [](Month& m) {
+                  ciap(m);
+                  set(m, "RegistroG125", 10, "100,02");  // 4800,00 over 48 is 100,00
+                },
+                "G125-10-2", Answer::RefusedAtCall, "(valor calculado: 100,00); regra G125-10-2."},
         SumCase{"a product among its own components",
                 [](Month& m) { insertAfter(m, "Registro0200", {"Registro0210", {"ITEM1", "1", "0"}}); }, "0210-02-2",
                 Answer::RefusedAtCall, "campo 02 COD_ITEM_COMP, valor \"ITEM1\": item componente igual ao produto"},
