@@ -270,15 +270,10 @@ const ValueLists& valueLists() {
   static const ValueLists lists(kRuleTests);
   return lists;
 }
-// Each expression compiled the first time a test reads it: a file needs few of them, and compiling
-// one costs as much as judging thousands of lines.
+// The expressions of the tests, each compiled when first read.
 bool matches(std::string_view v, std::size_t expression) {
-  static std::array<std::once_flag, std::size(kRuleExpressions)> once;
-  static std::array<std::optional<std::regex>, std::size(kRuleExpressions)> compiled;
-  std::call_once(once[expression], [&] {
-    compiled[expression].emplace(kRuleExpressions[expression], std::regex::extended | std::regex::nosubs);
-  });
-  return std::regex_match(v.begin(), v.end(), *compiled[expression]);
+  static const Expressions compiled(kRuleExpressions);
+  return compiled.matches(v, expression);
 }
 
 // The upper-case letter of a Windows-1252 byte (accented letters included).

@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -39,20 +42,24 @@ class ValueLists {
   std::vector<std::vector<Candidate>> lists_;
 };
 
-// The extended regular expressions of a table, compiled once.
+// The extended regular expressions of a table, each compiled the first time a test reads it: a file
+// needs few of them, and compiling one costs as much as judging thousands of lines. Safe to share
+// between threads.
 class Expressions {
  public:
   template <std::size_t N>
-  explicit Expressions(const char* const (&expressions)[N]) {
-    for (const char* e : expressions) compiled_.emplace_back(e, std::regex::extended | std::regex::nosubs);
-  }
+  explicit Expressions(const char* const (&expressions)[N])
+      : patterns_(expressions, expressions + N), once_(N), compiled_(N) {}
   // Whether the whole value matches expression `i`.
   bool matches(std::string_view value, std::size_t i) const {
-    return std::regex_match(value.begin(), value.end(), compiled_[i]);
+    std::call_once(once_[i], [&] { compiled_[i].emplace(patterns_[i], std::regex::extended | std::regex::nosubs); });
+    return std::regex_match(value.begin(), value.end(), *compiled_[i]);
   }
 
  private:
-  std::vector<std::regex> compiled_;
+  std::vector<const char*> patterns_;
+  mutable std::deque<std::once_flag> once_;  // made in place, never moved
+  mutable std::vector<std::optional<std::regex>> compiled_;
 };
 
 // The last line of a record that conditions of other records read.
