@@ -12,9 +12,10 @@ never applied without its condition. A `refers` row is never left out (the build
 uses it counts keep the codes its field holds from being taken as unused.
 """
 import argparse
-import csv
 import re
 import sys
+
+from rule_notation import Layout, read_csv, value_test
 
 KINDS = {"declares": "Declares", "refers": "Refers", "unused": "Unused", "unique": "Unique", "key": "Key",
          "period": "Period", "requires": "Requires", "forbids": "Forbids"}
@@ -45,11 +46,6 @@ def alternatives(target):
     return re.findall(r"(?:[^|\[]|\[[^\]]*\])+", target)
 
 
-def read_csv(path):
-    with open(path, encoding="utf-8", newline="") as f:
-        return list(csv.DictReader(f))
-
-
 def cstr(text):
     if not text:
         return "nullptr"
@@ -65,30 +61,9 @@ def main():
     p.add_argument("--output", required=True)
     a = p.parse_args()
 
-    register_rows = read_csv(a.registers)
-    registers = [r["register"] for r in register_rows]
-    index = {reg: i for i, reg in enumerate(registers)}
-    parent_of = {r["register"]: r["parent"] for r in register_rows}
-    once = {r["register"] for r in register_rows if r["occurrence"] == "1"}
-    names = {reg: [] for reg in registers}
-    for f in read_csv(a.fields):
-        if int(f["seq"]) >= 2:
-            names[f["register"]].append(f["name"])
-    for h in read_csv(a.history):
-        if h["change"] == "new_field":
-            names[h["register"]].append(h["name"])
-
-    def position(reg, name, what):
-        if name not in names[reg]:
-            fail(f"{what}: {reg} has no field {name}")
-        return names[reg].index(name)
-
-    def ancestors(reg):
-        out = []
-        while parent_of.get(reg):
-            reg = parent_of[reg]
-            out.append(reg)
-        return out
+    layout = Layout(a.registers, a.fields, a.history, fail)
+    registers, index, parent_of, once = layout.registers, layout.index, layout.parent_of, layout.once
+    position, ancestors = layout.position, layout.ancestors
 
     def record_of_reference(reg, other, what):
         """A record whose values a rule of `reg` may read: an ancestor, 0000, or a record once in the file."""
@@ -120,26 +95,13 @@ def main():
                 made.append(("HasNot" if m.group(1) else "Has", -1, 0, index[child], "", -1))
                 children = True
                 continue
-            m = re.fullmatch(r"(?:(\w{4})\.)?(\w+)(!=|=|~)(.*)", term)
-            if not m:
+            test = value_test(term, regexes, lambda why: fail(f"{what}: {why}"))
+            if not test:
                 fail(f"{what}: bad condition {term!r}")
-            owner = m.group(1) or reg
-            record = record_of_reference(reg, owner, what) if m.group(1) else -1
-            field = position(owner, m.group(2), what)
-            op = {"=": "Equal", "!=": "NotEqual", "~": "Matches"}[m.group(3)]
-            values = m.group(4)
-            regex = -1
-            if op == "Matches":
-                try:
-                    re.compile(values)
-                except re.error:
-                    fail(f"{what}: bad expression {values!r}")
-                if values not in regexes:
-                    regexes.append(values)
-                regex = regexes.index(values)
-            elif not re.fullmatch(r"[\w|\-]*", values):
-                fail(f"{what}: bad values {values!r}")
-            made.append((op, record, field, -1, values, regex))
+            other, name, op, values, regex = test
+            owner = other or reg
+            record = record_of_reference(reg, owner, what) if other else -1
+            made.append((op, record, position(owner, name, what), -1, values, regex))
         first = len(tests)
         tests.extend(made)
         return first, len(made), children

@@ -21,9 +21,10 @@ decimals of each field come from the layout tables the library already has, not 
 """
 import argparse
 import collections
-import csv
 import re
 import sys
+
+from rule_notation import Layout, read_csv, value_test
 
 KINDS = {"sum": "Sum", "formula": "Formula", "total": "Total", "relation": "Relation"}
 RELATIONS = {"=": "Equal", "!=": "NotEqual", "<": "Less", "<=": "LessOrEqual", ">": "Greater",
@@ -75,11 +76,6 @@ def fail(message):
     sys.exit(f"generate_sum_rules.py: {message}")
 
 
-def read_csv(path):
-    with open(path, encoding="utf-8", newline="") as f:
-        return list(csv.DictReader(f))
-
-
 def cstr(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -98,32 +94,9 @@ def main():
     p.add_argument("--output", required=True)
     a = p.parse_args()
 
-    register_rows = read_csv(a.registers)
-    registers = [r["register"] for r in register_rows]
-    index = {reg: i for i, reg in enumerate(registers)}
-    parent_of = {r["register"]: r["parent"] for r in register_rows}
-    names = {reg: [] for reg in registers}
-    types = {}  # (record, field): 'N' or 'C'
-    for f in read_csv(a.fields):
-        if int(f["seq"]) >= 2:
-            names[f["register"]].append(f["name"])
-            types[(f["register"], f["name"])] = f["type"]
-    for h in read_csv(a.history):
-        if h["change"] == "new_field":
-            names[h["register"]].append(h["name"])
-            types[(h["register"], h["name"])] = h["type"]
-
-    def position(reg, name, what):
-        if name not in names[reg]:
-            fail(f"{what}: {reg} has no field {name}")
-        return names[reg].index(name)
-
-    def ancestors(reg):
-        out = []
-        while parent_of.get(reg):
-            reg = parent_of[reg]
-            out.append(reg)
-        return out
+    layout = Layout(a.registers, a.fields, a.history, fail)
+    registers, index, parent_of, types = layout.registers, layout.index, layout.parent_of, layout.types
+    position, ancestors = layout.position, layout.ancestors
 
     # A test: (op, record, field, has bit, values, regex, other record, other field, relation, dates)
     tests = []
@@ -197,26 +170,12 @@ def main():
                 made.append(("Compare", first_record, position(left, m.group(2), what), -1, "", -1, other_record,
                              position(right, m.group(5), what), RELATIONS[m.group(3)], dates))
                 continue
-            m = re.fullmatch(r"(?:(\w{4})\.)?(\w+)(!=|=|~)(.*)", term)
-            if not m:
+            test = value_test(term, regexes, lambda why: fail(f"{what}: {why}"))
+            if not test:
                 fail(f"{what}: bad condition {term!r}")
-            owner = m.group(1) or reg
-            record = reader(reg, m.group(1), what)
-            field = position(owner, m.group(2), what)
-            op = {"=": "Equal", "!=": "NotEqual", "~": "Matches"}[m.group(3)]
-            values = m.group(4)
-            regex = -1
-            if op == "Matches":
-                try:
-                    re.compile(values)
-                except re.error:
-                    fail(f"{what}: bad expression {values!r}")
-                if values not in regexes:
-                    regexes.append(values)
-                regex = regexes.index(values)
-            elif not re.fullmatch(r"[\w|\-]*", values):
-                fail(f"{what}: bad values {values!r}")
-            made.append((op, record, field, -1, values, regex, -1, 0, "Equal", False))
+            other, name, op, values, regex = test
+            made.append((op, reader(reg, other, what), position(other or reg, name, what), -1, values, regex, -1, 0,
+                         "Equal", False))
         return made
 
     def uf_record(reg):
