@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "basics.h"
+#include "line_words.h"
 #include "uf_codes.h"
 
 namespace escrivania {
@@ -172,7 +173,7 @@ struct Amount {
 // The value of a normalised number ("1234,56", digits and at most one comma) scaled by 10^decimals;
 // empty is 0. None when it is not such a number, has more decimals than that (but zeros), or does
 // not fit.
-inline std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) {
+[[gnu::always_inline]] inline std::optional<std::int64_t> scaledQuickly(std::string_view v, std::size_t decimals) {
   // The common cases first: zero; a few digits, at most `decimals` after the comma, nothing that
   // overflows.
   if (v.size() == 1 && v[0] == '0') return 0;
@@ -205,6 +206,8 @@ inline std::optional<std::int64_t> scaled(std::string_view v, std::size_t decima
     if (__builtin_mul_overflow(n, 10, &n)) return std::nullopt;
   return n;
 }
+
+std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) { return scaledQuickly(v, decimals); }
 
 // n / 10^decimals written as the layout writes numbers: "-12,50".
 std::string written(std::int64_t n, std::size_t decimals) {
@@ -452,6 +455,7 @@ void SumRules::start(std::uint8_t version) {
   openAt_.fill(0);
   kept_.assign(kRecordCount, KeptLine{});
   lines_ = 0;
+  lookup_ = {};
   lastLine_.assign(kRecordCount, 0);
   gathered_.assign(std::size(kSumGatherings), Gathered{});
   participantUf_.clear();
@@ -599,87 +603,125 @@ bool SumRules::keyOf(const Line* line, const SumKeyPart* parts, std::size_t coun
   return true;
 }
 
-void SumRules::gather(std::size_t record, const Line& line, bool judged) {
-  const RecordSums& s = kSumsOf[record];
-  for (std::size_t g = s.firstGathering; g < s.firstGathering + s.gatheringCount; ++g) {
-    const SumGathering& gathering = kSumGatherings[g];
-    Gathered& sums = gathered_[g];
-    const std::uint64_t under = scopeLine(gathering.scope);
-    if (sums.scopeLine != under) {  // a new line of the scope: its sums start from nothing
-      sums.scopeLine = under;
-      sums.broken = false;
-      sums.used = sums.last = 0;
-      sums.rawKnown = false;
-      sums.byKey.clear();
-    }
-    if (sums.broken) continue;
-    // A line of another form has its fields elsewhere: nothing gathered is known.
-    if (!judged) {
-      sums.broken = true;
-      continue;
-    }
-    if (gathering.testCount && !holds(gathering.firstTest, gathering.testCount, line, nullptr)) continue;
-    // The key fields written as the last line's: its entry again, the key not formed (for keys of the
-    // line's own fields only).
-    const bool own = kOwnKeys[g];
-    bool same = own && sums.rawKnown;
-    for (std::size_t k = 0; same && k < gathering.keyCount; ++k) {
-      const std::size_t field = gathering.key[k].field;
-      same = !refused(line, field) && valueAt(line, field) == sums.lastRaw[k];
-    }
-    std::size_t at = sums.last;
-    if (!same) {
-      if (!keyOf(&line, gathering.key.data(), gathering.keyCount)) {
-        sums.broken = true;
-        continue;
-      }
-      for (std::size_t k = 0; own && k < gathering.keyCount; ++k)
-        sums.lastRaw[k] = valueAt(line, gathering.key[k].field);
-      sums.rawKnown = own;
-    }
-    // Its entry: the last one found, else by key.
-    if (!same && (at >= sums.used || sums.entries[at].key != key_)) {
-      if (sums.byKey.empty()) {
-        at = 0;
-        while (at < sums.used && sums.entries[at].key != key_) ++at;
-      } else {
-        const auto found = sums.byKey.find(std::string_view(key_));
-        at = found == sums.byKey.end() ? sums.used : found->second;
-      }
-      if (at == sums.used) {
-        if (sums.used == sums.entries.size()) sums.entries.emplace_back();
-        Entry& fresh = sums.entries[sums.used++];
-        fresh.key = key_;
-        fresh.unknown = 0;
-        fresh.sums.fill(0);
-        // Past a few keys (participants, services), a look-up by key.
-        constexpr std::size_t kLinear = 8;
-        if (sums.used > kLinear) {
-          if (sums.byKey.empty())
-            for (std::size_t e = 0; e < sums.used; ++e) sums.byKey.emplace(sums.entries[e].key, e);
-          else
-            sums.byKey.emplace(key_, at);
-        }
-      }
-      sums.last = at;
-    }
-    Entry& entry = sums.entries[at];
-    for (std::size_t c = 0; c < gathering.columnCount; ++c) {
-      const SumColumn& column = kSumColumns[gathering.firstColumn + c];
-      const std::uint64_t bit = std::uint64_t{1} << c;
-      if (column.count) {
-        ++entry.sums[c];
-        continue;
-      }
-      if (entry.unknown & bit) continue;
-      const std::string_view v = valueAt(line, column.field);
-      if (v.empty()) continue;  // counts 0
-      const std::optional<std::int64_t> n =
-          refused(line, column.field) ? std::nullopt : scaled(v, kColumnDecimals[gathering.firstColumn + c]);
-      if (!n || __builtin_add_overflow(entry.sums[c], *n, &entry.sums[c])) entry.unknown |= bit;
+std::size_t SumRules::entryFor(Gathered& sums) {
+  std::size_t at = sums.last;
+  if (at < sums.used && sums.entries[at].key == key_) return at;
+  if (sums.byKey.empty()) {
+    at = 0;
+    while (at < sums.used && sums.entries[at].key != key_) ++at;
+  } else {
+    const auto found = sums.byKey.find(std::string_view(key_));
+    at = found == sums.byKey.end() ? sums.used : found->second;
+  }
+  if (at == sums.used) {
+    if (sums.used == sums.entries.size()) sums.entries.emplace_back();
+    Entry& fresh = sums.entries[sums.used++];
+    fresh.key = key_;
+    fresh.unknown = 0;
+    fresh.sums.fill(0);
+    // Past a few keys (participants, services), a look-up by key.
+    constexpr std::size_t kLinear = 8;
+    if (sums.used > kLinear) {
+      if (sums.byKey.empty())
+        for (std::size_t e = 0; e < sums.used; ++e) sums.byKey.emplace(sums.entries[e].key, e);
+      else
+        sums.byKey.emplace(key_, at);
     }
   }
+  return sums.last = at;
 }
+
+// Gathering G's work on a line of its record, its key fields and columns constants.
+template <std::size_t G>
+void SumRules::gatherInto(const Line& line, bool judged) {
+  static constexpr const SumGathering& kGathering = kSumGatherings[G];
+  Gathered& sums = gathered_[G];
+  const std::uint64_t under = scopeLine(kGathering.scope);
+  if (sums.scopeLine != under) {  // a new line of the scope: its sums start from nothing
+    sums.scopeLine = under;
+    sums.broken = false;
+    sums.used = sums.last = 0;
+    sums.rawKnown = false;
+    sums.byKey.clear();
+  }
+  if (sums.broken) return;
+  // A line of another form has its fields elsewhere: nothing gathered is known.
+  if (!judged) {
+    sums.broken = true;
+    return;
+  }
+  if constexpr (kGathering.testCount > 0)
+    if (!holds(kGathering.firstTest, kGathering.testCount, line, nullptr)) return;
+  // The key fields written as the last line's: its entry again, the key not formed (for keys of the
+  // line's own fields only).
+  bool same = false;
+  if constexpr (kOwnKeys[G]) {
+    same = sums.rawKnown;
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      (
+          [&] {
+            constexpr std::size_t kField = kGathering.key[K].field;
+            const ShortValue form = fieldForm(line, kField);
+            if (same && !(form.size <= ShortValue::kLongest && form == sums.lastForm[K] && !refused(line, kField)))
+              same = false;
+            sums.lastForm[K] = form;
+          }(),
+          ...);
+    }
+    (std::make_index_sequence<kGathering.keyCount>{});
+  }
+  if (!same) {
+    if (!keyOf(&line, kGathering.key.data(), kGathering.keyCount)) {
+      sums.broken = true;
+      return;
+    }
+    sums.rawKnown = kOwnKeys[G];
+    entryFor(sums);
+  }
+  Entry& entry = sums.entries[sums.last];
+  [&]<std::size_t... C>(std::index_sequence<C...>) {
+    (
+        [&] {
+          static constexpr SumColumn kColumn = kSumColumns[kGathering.firstColumn + C];
+          if constexpr (kColumn.count) {
+            ++entry.sums[C];
+          } else {
+            constexpr std::uint64_t kBit = std::uint64_t{1} << C;
+            if (entry.unknown & kBit) return;
+            const std::string_view v = valueAt(line, kColumn.field);
+            if (v.empty()) return;  // counts 0
+            const std::optional<std::int64_t> n = refused(line, kColumn.field)
+                                                      ? std::nullopt
+                                                      : scaledQuickly(v, kColumnDecimals[kGathering.firstColumn + C]);
+            if (!n || __builtin_add_overflow(entry.sums[C], *n, &entry.sums[C])) entry.unknown |= kBit;
+          }
+        }(),
+        ...);
+  }
+  (std::make_index_sequence<kGathering.columnCount>{});
+}
+
+// The terms that read one gathering with the same key (a C190's base, tax and ST against its
+// items) share a number: the checked line's entry, found once, serves them all.
+constexpr auto kLookupOf = [] {
+  std::array<std::uint16_t, std::size(kSumGathered)> of{};
+  for (std::size_t t = 0; t < of.size(); ++t) {
+    of[t] = static_cast<std::uint16_t>(t);
+    for (std::size_t u = 0; u < t; ++u) {
+      const SumGathered &a = kSumGathered[t], &b = kSumGathered[u];
+      bool alike = a.gathering == b.gathering && a.keyCount == b.keyCount;
+      for (std::size_t k = 0; alike && k < a.keyCount; ++k)
+        alike = a.key[k].kind == b.key[k].kind && a.key[k].record == b.key[k].record &&
+                a.key[k].field == b.key[k].field && a.key[k].otherKind == b.key[k].otherKind &&
+                a.key[k].otherRecord == b.key[k].otherRecord && a.key[k].otherField == b.key[k].otherField;
+      if (alike) {
+        of[t] = of[u];
+        break;
+      }
+    }
+  }
+  return of;
+}();
 
 std::optional<std::int64_t> SumRules::gatheredSum(const SumGathered& term, const Line* line) const {
   const SumGathering& gathering = kSumGatherings[term.gathering];
@@ -688,15 +730,24 @@ std::optional<std::int64_t> SumRules::gatheredSum(const SumGathered& term, const
   if (sums.broken) return std::nullopt;
   std::size_t at = 0;
   if (gathering.keyCount) {
-    if (!keyOf(line, term.key.data(), term.keyCount)) return std::nullopt;
-    if (!sums.byKey.empty()) {
-      const auto found = sums.byKey.find(std::string_view(key_));
-      if (found == sums.byKey.end()) return 0;
-      at = found->second;
+    // The entry this line's key found for a term alike, while the line is the latest.
+    const std::uint16_t lookup = kLookupOf[static_cast<std::size_t>(&term - kSumGathered)];
+    if (line && lookup_.line == lines_ && lookup_.lookup == lookup) {
+      at = lookup_.at;
     } else {
-      while (at < sums.used && sums.entries[at].key != key_) ++at;
-      if (at == sums.used) return 0;
+      if (!keyOf(line, term.key.data(), term.keyCount)) {
+        at = kUnreadable;
+      } else if (!sums.byKey.empty()) {
+        const auto found = sums.byKey.find(std::string_view(key_));
+        at = found == sums.byKey.end() ? kNoEntry : found->second;
+      } else {
+        while (at < sums.used && sums.entries[at].key != key_) ++at;
+        if (at == sums.used) at = kNoEntry;
+      }
+      if (line) lookup_ = {lines_, lookup, at};
     }
+    if (at == kUnreadable) return std::nullopt;
+    if (at == kNoEntry) return 0;
   }
   const Entry& entry = sums.entries[at];
   if ((entry.unknown >> term.column) & 1) return std::nullopt;
@@ -787,44 +838,31 @@ void SumRules::openLine(std::size_t record, const Line& line, std::uint64_t line
   openAt_[open->level] = static_cast<std::uint8_t>(++openCount_);
 }
 
-// The line is one of those a term sums or counts, under an open line of the term's rule.
-void SumRules::feed(std::size_t record, const Line& line, bool judged) {
-  const RecordSums& s = kSumsOf[record];
-  // The terms of one checked record come together: its open line and rules are looked up once.
-  std::int16_t owner = -1;
-  Open* open = nullptr;
-  std::uint64_t live = 0;  // its rules still waiting and known
-  for (std::size_t t = s.firstTerm; t < s.firstTerm + s.termCount; ++t) {
-    const TermPlace& place = kTermPlaces[t];
-    if (place.owner != owner) {
-      owner = place.owner;
-      // The open line at the rule's level is the line's ancestor there: the deeper ones are closed.
-      const std::uint8_t at = openAt_[place.level];
-      open = at && open_[at - 1u].record == static_cast<std::size_t>(owner) ? &open_[at - 1u] : nullptr;
-      live = open ? open->waiting & ~open->unknown : 0;
-    }
-    const std::uint64_t bit = std::uint64_t{1} << place.place;
-    if (!(live & bit)) continue;
-    const SumTerm& term = kSumTerms[t];
-    // A line of another form has its fields elsewhere: the sum is not known; nor is a refused value.
-    if (!judged || (!term.count && refused(line, term.field))) {
-      open->unknown |= bit;
-      live &= ~bit;
-      continue;
-    }
-    if (term.testCount && !holds(term.firstTest, term.testCount, line, nullptr)) continue;
-    std::int64_t& total = open->slots[term.slot];
-    if (term.count) {
-      ++total;
-      continue;
-    }
-    const std::string_view v = valueAt(line, term.field);
-    if (v.empty()) continue;  // counts 0
-    const std::optional<std::int64_t> n = scaled(v, place.decimals);
-    if (!n || __builtin_add_overflow(total, *n, &total)) {
-      open->unknown |= bit;
-      live &= ~bit;
-    }
+template <std::size_t T>
+void SumRules::feed(const Line& line, bool judged) {
+  static constexpr TermPlace kPlace = kTermPlaces[T];
+  static constexpr SumTerm kTerm = kSumTerms[T];
+  // The open line at the rule's level is the line's ancestor there: the deeper ones are closed.
+  const std::uint8_t at = openAt_[kPlace.level];
+  if (at == 0) return;
+  Open& open = open_[at - 1u];
+  constexpr std::uint64_t kBit = std::uint64_t{1} << kPlace.place;
+  if (open.record != static_cast<std::size_t>(kPlace.owner) || !(open.waiting & ~open.unknown & kBit)) return;
+  // A line of another form has its fields elsewhere: the sum is not known; nor is a refused value.
+  if (!judged || (!kTerm.count && refused(line, kTerm.field))) {
+    open.unknown |= kBit;
+    return;
+  }
+  if constexpr (kTerm.testCount > 0)
+    if (!holds(kTerm.firstTest, kTerm.testCount, line, nullptr)) return;
+  std::int64_t& total = open.slots[kTerm.slot];
+  if constexpr (kTerm.count) {
+    ++total;
+  } else {
+    const std::string_view v = valueAt(line, kTerm.field);
+    if (v.empty()) return;  // counts 0
+    const std::optional<std::int64_t> n = scaledQuickly(v, kPlace.decimals);
+    if (!n || __builtin_add_overflow(total, *n, &total)) open.unknown |= kBit;
   }
 }
 
@@ -855,41 +893,65 @@ void SumRules::close(std::size_t level, std::vector<SumBreach>& out) {
   }
 }
 
+// Each record's line has a function of its own, made by the compiler from the tables (lineOf<R>):
+// the terms and gatherings that read it, with their fields, decimals and keys, are constants there.
 void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
                       std::vector<SumBreach>& out) {
-  const RecordSums& s = kSumsOf[record];
-  if (openCount_ > 0 && open_[openCount_ - 1].level >= s.level) close(s.level, out);
-  lastLine_[record] = ++lines_;
-  if (kKeysNameParticipants && record == static_cast<std::size_t>(kParticipant) && placed && judged) {
-    // The participant's UF, by its municipality (none for one abroad).
-    const std::string_view code = valueAt(*placed, kParticipantCode);
-    const std::string_view municipality = valueAt(*placed, kParticipantMunicipality);
-    if (!code.empty())
-      participantUf_.insert_or_assign(std::string(code), std::string(ufOfCode(municipality.substr(0, 2))));
+  static constexpr auto kLines = []<std::size_t... R>(std::index_sequence<R...>) {
+    return std::array<void (SumRules::*)(const Line*, bool, std::uint64_t, std::vector<SumBreach>&), kRecordCount>{
+        &SumRules::lineOf<R>...};
   }
-  if (!s.any || !placed) return;
-  const Line& line = *placed;
-  if (s.kept) {
-    // A line of another form has its fields elsewhere: what reads it sees no line rather than the
-    // one before.
-    KeptLine& kept = kept_[record];
-    kept.present = judged;
-    if (judged) {
-      kept.text.assign(line.text, line.length);
-      kept.fieldCount = line.fieldCount;
-      std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+  (std::make_index_sequence<kRecordCount>{});
+  (this->*kLines[record])(placed, judged, lineNumber, out);
+}
+
+template <std::size_t R>
+void SumRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber, std::vector<SumBreach>& out) {
+  static constexpr RecordSums kSums = kSumsOf[R];
+  if (openCount_ > 0 && open_[openCount_ - 1].level >= kSums.level) close(kSums.level, out);
+  lastLine_[R] = ++lines_;
+  if constexpr (kKeysNameParticipants && R == static_cast<std::size_t>(kParticipant)) {
+    if (placed && judged) {
+      // The participant's UF, by its municipality (none for one abroad).
+      const std::string_view code = valueAt(*placed, kParticipantCode);
+      const std::string_view municipality = valueAt(*placed, kParticipantMunicipality);
+      if (!code.empty())
+        participantUf_.insert_or_assign(std::string(code), std::string(ufOfCode(municipality.substr(0, 2))));
     }
   }
-  if (s.termCount && openCount_ > 0) feed(record, line, judged);
-  if (s.gatheringCount) gather(record, line, judged);
-  if (s.hasBit)
-    for (std::size_t i = 0; i < openCount_; ++i) open_[i].children |= s.hasBit;
-  if (!judged || !s.ruleCount) return;
-  if (s.opens) openLine(record, line, lineNumber);
-  for (std::size_t r = s.firstRule; r < s.firstRule + s.ruleCount; ++r) {
-    const SumRule& rule = kSumRules[r];
-    if (!rule.atClose && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
-      judgeAtCall(rule, line, out);
+  if constexpr (kSums.any) {
+    if (!placed) return;
+    const Line& line = *placed;
+    if constexpr (kSums.kept) {
+      // A line of another form has its fields elsewhere: what reads it sees no line rather than the
+      // one before.
+      KeptLine& kept = kept_[R];
+      kept.present = judged;
+      if (judged) {
+        kept.text.assign(line.text, line.length);
+        kept.fieldCount = line.fieldCount;
+        std::copy_n(line.starts.begin(), line.fieldCount + 1, kept.starts.begin());
+      }
+    }
+    if constexpr (kSums.termCount > 0) {
+      if (openCount_ > 0) [&]<std::size_t... T>(std::index_sequence<T...>) {
+          (feed<kSums.firstTerm + T>(line, judged), ...);
+        }
+      (std::make_index_sequence<kSums.termCount>{});
+    }
+    [&]<std::size_t... G>(std::index_sequence<G...>) { (gatherInto<kSums.firstGathering + G>(line, judged), ...); }
+    (std::make_index_sequence<kSums.gatheringCount>{});
+    if constexpr (kSums.hasBit != 0)
+      for (std::size_t i = 0; i < openCount_; ++i) open_[i].children |= kSums.hasBit;
+    if constexpr (kSums.ruleCount > 0) {
+      if (!judged) return;
+      if constexpr (kSums.opens) openLine(R, line, lineNumber);
+      for (std::size_t r = kSums.firstRule; r < kSums.firstRule + kSums.ruleCount; ++r) {
+        const SumRule& rule = kSumRules[r];
+        if (!rule.atClose && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
+          judgeAtCall(rule, line, out);
+      }
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "layout.h"
+#include "line_words.h"
 #include "record_line.h"
 #include "rule_values.h"
 
@@ -207,9 +208,9 @@ class SumRules {
     bool broken = false;                          // a line whose key or tests could not be read: nothing is known
     std::size_t used = 0;                         // [0, used) of entries
     std::size_t last = 0;                         // the entry found last
-    // The key fields of the last line gathered, as written, when `rawKnown`: entry `last` is theirs.
+    // The forms of the key fields of the last line gathered, when `rawKnown`: entry `last` is theirs.
     bool rawKnown = false;
-    std::array<std::string, 4> lastRaw;
+    std::array<ShortValue, 4> lastForm{};
     std::vector<Entry> entries;
     // By key, once there are many entries.
     std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>> byKey;
@@ -223,7 +224,13 @@ class SumRules {
   // A Field step's value: of the checked line, or of the ancestor's or 0000's last line.
   std::optional<std::int64_t> fieldValue(const SumRule& rule, const SumStep& step, const Line& line) const;
   void openLine(std::size_t record, const Line& line, std::uint64_t lineNumber);
-  void feed(std::size_t record, const Line& line, bool judged);
+  // A line of record R: its rules at the call, its place among the open lines, its values added
+  // to the sums that read them.
+  template <std::size_t R>
+  void lineOf(const Line* placed, bool judged, std::uint64_t lineNumber, std::vector<SumBreach>& out);
+  // Term T's work on a line of its summed record, under an open line of its rule.
+  template <std::size_t T>
+  void feed(const Line& line, bool judged);
   void close(std::size_t level, std::vector<SumBreach>& out);
   // The value a test reads: of the line itself, or of the last line of `record`.
   std::string_view read(std::int16_t record, std::size_t field, const Line& line, bool& present) const;
@@ -235,7 +242,10 @@ class SumRules {
   bool keyOf(const Line* line, const SumKeyPart* parts, std::size_t count) const;
   // Appends the part's value to key_; false when neither of its places can be read.
   bool appendPart(const Line* line, SumKeyKind kind, std::int16_t record, std::size_t field) const;
-  void gather(std::size_t record, const Line& line, bool judged);
+  template <std::size_t G>
+  void gatherInto(const Line& line, bool judged);
+  // The entry of key_ among the gathering's, added when new; it becomes `last`.
+  std::size_t entryFor(Gathered& sums);
   // The sum of a gathered term for the checked line (its key read from `line`, or none); none when
   // it is not known.
   std::optional<std::int64_t> gatheredSum(const SumGathered& term, const Line* line) const;
@@ -249,6 +259,15 @@ class SumRules {
   std::vector<std::uint64_t> lastLine_;         // by record: the place of its last line among them, 0 for none
   std::vector<Gathered> gathered_;              // by gathering
   mutable std::string key_;                     // the key being read
+  // The last entry a checked line's key found: for the line `line` (of lines_), the terms of number
+  // `lookup` (see kLookupOf), the entry or one of the two marks.
+  static constexpr std::size_t kNoEntry = ~std::size_t{0}, kUnreadable = kNoEntry - 1;
+  struct Lookup {
+    std::uint64_t line = 0;
+    std::uint16_t lookup = 0;
+    std::size_t at = 0;
+  };
+  mutable Lookup lookup_;
   // By expression of the tests: the last value matched and the answer.
   struct Matched {
     bool known = false;
