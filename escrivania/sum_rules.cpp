@@ -209,6 +209,35 @@ struct Amount {
 
 std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) { return scaledQuickly(v, decimals); }
 
+// A plain number — digits, then at most one comma between digits and at most `decimals` digits
+// after it — scaled by 10^decimals into n, when it is short enough to fit; false for any other
+// value (scaled() reads those).
+[[gnu::always_inline]] inline bool plainNumber(std::string_view v, std::size_t decimals, std::int64_t& n) {
+  const char* p = v.data();
+  const std::size_t size = v.size();
+  if (size + decimals > 18) return false;
+  n = 0;
+  std::size_t i = 0;
+  for (; i < size; ++i) {
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (digit > 9) break;
+    n = n * 10 + digit;
+  }
+  if (i == size) {
+    n *= kPowersOfTen[decimals];
+    return true;
+  }
+  if (p[i] != ',' || i == 0 || size - i - 1 == 0 || size - i - 1 > decimals) return false;
+  const std::size_t after = size - i - 1;
+  for (++i; i < size; ++i) {
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (digit > 9) return false;
+    n = n * 10 + digit;
+  }
+  n *= kPowersOfTen[decimals - after];
+  return true;
+}
+
 // n / 10^decimals written as the layout writes numbers: "-12,50".
 std::string written(std::int64_t n, std::size_t decimals) {
   const bool negative = n < 0;
@@ -337,6 +366,16 @@ constexpr auto kColumnDecimals = [] {
   return decimals;
 }();
 
+// The last field each gathering sums (0 when it only counts).
+constexpr auto kLastColumnField = [] {
+  std::array<std::uint8_t, std::size(kSumGatherings)> last{};
+  for (std::size_t g = 0; g < last.size(); ++g)
+    for (std::size_t c = kSumGatherings[g].firstColumn;
+         c < kSumGatherings[g].firstColumn + kSumGatherings[g].columnCount; ++c)
+      if (!kSumColumns[c].count) last[g] = std::max(last[g], kSumColumns[c].field);
+  return last;
+}();
+
 // The decimals of a Field step's field: of the checked record, or of the ancestor it names.
 std::size_t stepDecimals(const SumRule& rule, const SumStep& step) {
   return fieldOf(step.record < 0 ? rule.record : step.record, step.field).decimals;
@@ -449,6 +488,32 @@ std::string shown(const SumRule& rule, std::size_t decimals, Amount value) {
 
 }  // namespace
 
+// Each test's first alike (the same operation on the same field with the same values): the tests
+// of the table repeat a few conditions many times.
+constexpr bool sameText(const char* a, const char* b) {
+  return a == nullptr || b == nullptr ? a == b : std::string_view(a) == std::string_view(b);
+}
+constexpr auto kTestAlike = [] {
+  std::array<std::uint16_t, std::size(kSumTests)> alike{};
+  std::array<std::uint16_t, std::size(kSumTests)> firsts{};
+  std::size_t distinct = 0;
+  for (std::size_t t = 0; t < alike.size(); ++t) {
+    const SumTest& a = kSumTests[t];
+    alike[t] = static_cast<std::uint16_t>(t);
+    for (std::size_t d = 0; d < distinct; ++d) {
+      const SumTest& b = kSumTests[firsts[d]];
+      if (a.op == b.op && a.record == b.record && a.field == b.field && a.hasBit == b.hasBit &&
+          a.expression == b.expression && sameText(a.values, b.values) && a.other == b.other &&
+          a.otherField == b.otherField && a.relation == b.relation && a.dates == b.dates) {
+        alike[t] = firsts[d];
+        break;
+      }
+    }
+    if (alike[t] == t) firsts[distinct++] = static_cast<std::uint16_t>(t);
+  }
+  return alike;
+}();
+
 void SumRules::start(std::uint8_t version) {
   version_ = version;
   openCount_ = 0;
@@ -456,6 +521,8 @@ void SumRules::start(std::uint8_t version) {
   kept_.assign(kRecordCount, KeptLine{});
   lines_ = 0;
   lookup_ = {};
+  testLine_.assign(std::size(kSumTests), 0);
+  testAnswer_.assign(std::size(kSumTests), false);
   lastLine_.assign(kRecordCount, 0);
   gathered_.assign(std::size(kSumGatherings), Gathered{});
   participantUf_.clear();
@@ -480,56 +547,65 @@ bool SumRules::holds(std::uint16_t first, std::uint8_t count, const Line& line, 
       continue;
     }
     if (children) continue;  // the line's own values were judged at its call
-    if (test.op == SumTestOp::AncestorHas || test.op == SumTestOp::AncestorHasNot) {
-      // A child of the ancestor's current line came after it.
-      const bool has =
-          lastLine_[static_cast<std::size_t>(test.other)] > lastLine_[static_cast<std::size_t>(test.record)];
-      if (has != (test.op == SumTestOp::AncestorHas)) return false;
-      continue;
+    // Tests alike ask the same of one line (the rules of a C190 and the sums its line feeds test its
+    // document's issuer again and again): each answer is kept for the line being judged.
+    const std::size_t alike = kTestAlike[t];
+    if (testLine_[alike] != lines_) {
+      testAnswer_[alike] = answers(test, t, line);
+      testLine_[alike] = lines_;
     }
-    // A record absent from the file fails every test.
-    bool present;
-    const std::string_view v = read(test.record, test.field, line, present);
-    if (!present) return false;
-    bool ok;
-    switch (test.op) {
-      case SumTestOp::Equal: ok = valueLists().oneOf(v, t); break;
-      case SumTestOp::NotEqual: ok = !valueLists().oneOf(v, t); break;
-      case SumTestOp::Matches: {
-        // Lines alike ask the same: the last value of each expression and its answer are kept.
-        Matched& last = matched_[static_cast<std::size_t>(test.expression)];
-        if (!last.known || last.value != v) {
-          last.answer = expressions().matches(v, static_cast<std::size_t>(test.expression));
-          last.value.assign(v);
-          last.known = true;
-        }
-        ok = last.answer;
-        break;
-      }
-      default: {  // Compare
-        const std::string_view w = read(test.other, test.otherField, line, present);
-        if (!present || v.empty() || w.empty()) return false;
-        int order;  // the sign of v - w
-        if (test.dates) {
-          const std::optional<std::uint32_t> x = dateOf(v), y = dateOf(w);
-          if (!x || !y) return false;
-          order = (*x > *y) - (*x < *y);
-        } else {
-          order = v.compare(w);
-        }
-        switch (test.relation) {
-          case Relation::Equal: ok = order == 0; break;
-          case Relation::NotEqual: ok = order != 0; break;
-          case Relation::Less: ok = order < 0; break;
-          case Relation::LessOrEqual: ok = order <= 0; break;
-          case Relation::Greater: ok = order > 0; break;
-          default: ok = order >= 0;
-        }
-      }
-    }
-    if (!ok) return false;
+    if (!testAnswer_[alike]) return false;
   }
   return true;
+}
+
+bool SumRules::answers(const SumTest& test, std::size_t t, const Line& line) const {
+  if (test.op == SumTestOp::AncestorHas || test.op == SumTestOp::AncestorHasNot) {
+    // A child of the ancestor's current line came after it.
+    const bool has = lastLine_[static_cast<std::size_t>(test.other)] > lastLine_[static_cast<std::size_t>(test.record)];
+    return has == (test.op == SumTestOp::AncestorHas);
+  }
+  // A record absent from the file fails every test.
+  bool present;
+  const std::string_view v = read(test.record, test.field, line, present);
+  if (!present) return false;
+  bool ok;
+  switch (test.op) {
+    case SumTestOp::Equal: ok = valueLists().oneOf(v, t); break;
+    case SumTestOp::NotEqual: ok = !valueLists().oneOf(v, t); break;
+    case SumTestOp::Matches: {
+      // Lines alike ask the same: the last value of each expression and its answer are kept.
+      Matched& last = matched_[static_cast<std::size_t>(test.expression)];
+      if (!last.known || last.value != v) {
+        last.answer = expressions().matches(v, static_cast<std::size_t>(test.expression));
+        last.value.assign(v);
+        last.known = true;
+      }
+      ok = last.answer;
+      break;
+    }
+    default: {  // Compare
+      const std::string_view w = read(test.other, test.otherField, line, present);
+      if (!present || v.empty() || w.empty()) return false;
+      int order;  // the sign of v - w
+      if (test.dates) {
+        const std::optional<std::uint32_t> x = dateOf(v), y = dateOf(w);
+        if (!x || !y) return false;
+        order = (*x > *y) - (*x < *y);
+      } else {
+        order = v.compare(w);
+      }
+      switch (test.relation) {
+        case Relation::Equal: ok = order == 0; break;
+        case Relation::NotEqual: ok = order != 0; break;
+        case Relation::Less: ok = order < 0; break;
+        case Relation::LessOrEqual: ok = order <= 0; break;
+        case Relation::Greater: ok = order > 0; break;
+        default: ok = order >= 0;
+      }
+    }
+  }
+  return ok;
 }
 
 // A value of a key as it is compared: a number without its leading zeros and the trailing zeros of
@@ -657,9 +733,9 @@ void SumRules::gatherInto(const Line& line, bool judged) {
   bool same = false;
   if constexpr (kOwnKeys[G]) {
     same = sums.rawKnown;
-    [&]<std::size_t... K>(std::index_sequence<K...>) {
+    [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
       (
-          [&] {
+          [&]() __attribute__((always_inline)) {
             constexpr std::size_t kField = kGathering.key[K].field;
             const ShortValue form = fieldForm(line, kField);
             if (same && !(form.size <= ShortValue::kLongest && form == sums.lastForm[K] && !refused(line, kField)))
@@ -679,21 +755,32 @@ void SumRules::gatherInto(const Line& line, bool judged) {
     entryFor(sums);
   }
   Entry& entry = sums.entries[sums.last];
-  [&]<std::size_t... C>(std::index_sequence<C...>) {
+  // A line without a refused value whose entry knows every sum (the usual case) adds its numbers
+  // without asking again for each one; a value that is no plain number goes the long way.
+  const bool plain = !line.anyProblem && entry.unknown == 0 && kLastColumnField[G] < line.fieldCount;
+  [&]<std::size_t... C>(std::index_sequence<C...>) __attribute__((always_inline)) {
     (
-        [&] {
+        [&]() __attribute__((always_inline)) {
           static constexpr SumColumn kColumn = kSumColumns[kGathering.firstColumn + C];
+          static constexpr std::size_t kDecimals = kColumnDecimals[kGathering.firstColumn + C];
           if constexpr (kColumn.count) {
             ++entry.sums[C];
           } else {
             constexpr std::uint64_t kBit = std::uint64_t{1} << C;
+            std::int64_t n;
+            if (plain) {
+              const std::string_view v = line.value(kColumn.field);
+              if (v.empty()) return;  // counts 0
+              if (plainNumber(v, kDecimals, n) && !__builtin_add_overflow(entry.sums[C], n, &n)) {
+                entry.sums[C] = n;
+                return;
+              }
+            }
             if (entry.unknown & kBit) return;
             const std::string_view v = valueAt(line, kColumn.field);
             if (v.empty()) return;  // counts 0
-            const std::optional<std::int64_t> n = refused(line, kColumn.field)
-                                                      ? std::nullopt
-                                                      : scaledQuickly(v, kColumnDecimals[kGathering.firstColumn + C]);
-            if (!n || __builtin_add_overflow(entry.sums[C], *n, &entry.sums[C])) entry.unknown |= kBit;
+            const std::optional<std::int64_t> m = refused(line, kColumn.field) ? std::nullopt : scaled(v, kDecimals);
+            if (!m || __builtin_add_overflow(entry.sums[C], *m, &entry.sums[C])) entry.unknown |= kBit;
           }
         }(),
         ...);

@@ -220,6 +220,8 @@ class SumRules {
   // Whether the tests hold on the line; tests of its children (Has, HasNot) against `children`, or
   // taken as holding without them.
   bool holds(std::uint16_t first, std::uint8_t count, const Line& line, const std::uint64_t* children) const;
+  // Whether test t (not of children) holds on the line.
+  bool answers(const SumTest& test, std::size_t t, const Line& line) const;
   void judgeAtCall(const SumRule& rule, const Line& line, std::vector<SumBreach>& out) const;
   // A Field step's value: of the checked line, or of the ancestor's or 0000's last line.
   std::optional<std::int64_t> fieldValue(const SumRule& rule, const SumStep& step, const Line& line) const;
@@ -275,6 +277,9 @@ class SumRules {
     std::string value;
   };
   mutable std::vector<Matched> matched_;
+  // By test (the first of those alike): the line it was last answered for, of lines_, and the answer.
+  mutable std::vector<std::uint64_t> testLine_;
+  mutable std::vector<bool> testAnswer_;
   // The UF of each participant (0150) by its code, when a key reads it.
   std::unordered_map<std::string, std::string, KeyHash, std::equal_to<>> participantUf_;
 };
