@@ -732,14 +732,13 @@ void SumRules::gatherInto(const Line& line, bool judged) {
   // line's own fields only).
   bool same = false;
   if constexpr (kOwnKeys[G]) {
-    same = sums.rawKnown;
+    // A line with a refused value forms its key (which tells whether a key field is the refused one).
+    same = sums.rawKnown && !line.anyProblem;
     [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
       (
           [&]() __attribute__((always_inline)) {
-            constexpr std::size_t kField = kGathering.key[K].field;
-            const ShortValue form = fieldForm(line, kField);
-            if (same && !(form.size <= ShortValue::kLongest && form == sums.lastForm[K] && !refused(line, kField)))
-              same = false;
+            const ShortValue form = fieldForm(line, kGathering.key[K].field);
+            same = same && form.size <= ShortValue::kLongest && form == sums.lastForm[K];
             sums.lastForm[K] = form;
           }(),
           ...);
@@ -926,15 +925,20 @@ void SumRules::openLine(std::size_t record, const Line& line, std::uint64_t line
 }
 
 template <std::size_t T>
-void SumRules::feed(const Line& line, bool judged) {
+void SumRules::feed(const Line& line, bool judged, Open*& owner) {
   static constexpr TermPlace kPlace = kTermPlaces[T];
   static constexpr SumTerm kTerm = kSumTerms[T];
-  // The open line at the rule's level is the line's ancestor there: the deeper ones are closed.
-  const std::uint8_t at = openAt_[kPlace.level];
-  if (at == 0) return;
-  Open& open = open_[at - 1u];
+  // The terms of one checked record come together: its open line is looked up by the first. The
+  // open line at the rule's level is the line's ancestor there: the deeper ones are closed.
+  if constexpr (T == kSumsOf[static_cast<std::size_t>(kTerm.record)].firstTerm ||
+                kTermPlaces[T - 1].owner != kPlace.owner) {
+    const std::uint8_t at = openAt_[kPlace.level];
+    owner = at && open_[at - 1u].record == static_cast<std::size_t>(kPlace.owner) ? &open_[at - 1u] : nullptr;
+  }
+  if (!owner) return;
+  Open& open = *owner;
   constexpr std::uint64_t kBit = std::uint64_t{1} << kPlace.place;
-  if (open.record != static_cast<std::size_t>(kPlace.owner) || !(open.waiting & ~open.unknown & kBit)) return;
+  if (!(open.waiting & ~open.unknown & kBit)) return;
   // A line of another form has its fields elsewhere: the sum is not known; nor is a refused value.
   if (!judged || (!kTerm.count && refused(line, kTerm.field))) {
     open.unknown |= kBit;
@@ -1022,7 +1026,8 @@ void SumRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber,
     }
     if constexpr (kSums.termCount > 0) {
       if (openCount_ > 0) [&]<std::size_t... T>(std::index_sequence<T...>) {
-          (feed<kSums.firstTerm + T>(line, judged), ...);
+          Open* owner = nullptr;
+          (feed<kSums.firstTerm + T>(line, judged, owner), ...);
         }
       (std::make_index_sequence<kSums.termCount>{});
     }

@@ -230,9 +230,10 @@ class SumRules {
   // to the sums that read them.
   template <std::size_t R>
   void lineOf(const Line* placed, bool judged, std::uint64_t lineNumber, std::vector<SumBreach>& out);
-  // Term T's work on a line of its summed record, under an open line of its rule.
+  // Term T's work on a line of its summed record, under `owner`, the open line of its rule (looked
+  // up by the first term of each rule's record).
   template <std::size_t T>
-  void feed(const Line& line, bool judged);
+  void feed(const Line& line, bool judged, Open*& owner);
   void close(std::size_t level, std::vector<SumBreach>& out);
   // The value a test reads: of the line itself, or of the last line of `record`.
   std::string_view read(std::int16_t record, std::size_t field, const Line& line, bool& present) const;
