@@ -66,7 +66,9 @@ constexpr auto kSumsOf = [] {
     const int record = recordIndex(kSumHasRecords[bit]);
     if (record >= 0) of[static_cast<std::size_t>(record)].hasBit = std::uint64_t{1} << bit;
   }
-  of[0].kept = true;  // the file's opening
+  of[0].kept = true;                     // the file's opening
+  for (const SumRule& rule : kSumRules)  // judged on their last lines when the block closes
+    if (rule.atBlock) of[static_cast<std::size_t>(rule.record)].kept = true;
   for (const SumTest& test : kSumTests) {
     if (test.op == SumTestOp::AncestorHas || test.op == SumTestOp::AncestorHasNot) continue;  // by line numbers
     if (test.record >= 0) of[static_cast<std::size_t>(test.record)].kept = true;
@@ -519,6 +521,7 @@ void SumRules::start(std::uint8_t version) {
   openCount_ = 0;
   openAt_.fill(0);
   kept_.assign(kRecordCount, KeptLine{});
+  keptMarks_.assign(kRecordCount, KeptMarks{});
   lines_ = 0;
   lookup_ = {};
   testLine_.assign(std::size(kSumTests), 0);
@@ -984,6 +987,44 @@ void SumRules::close(std::size_t level, std::vector<SumBreach>& out) {
   }
 }
 
+// The records whose line closes a block with rules judged then (B990 for B470's).
+constexpr auto kBlockClosers = [] {
+  std::array<bool, kRecordCount> closers{};
+  for (std::size_t r = 0; r < kRecordCount; ++r)
+    for (const SumRule& rule : kSumRules)
+      closers[r] = closers[r] || (rule.atBlock && kRecords[r].kind == RecordKind::BlockClosing &&
+                                  kRecords[r].block == kRecords[static_cast<std::size_t>(rule.record)].block);
+  return closers;
+}();
+
+void SumRules::closeBlock(std::size_t block, std::vector<SumBreach>& out) {
+  for (const SumRule& rule : kSumRules) {
+    const auto record = static_cast<std::size_t>(rule.record);
+    if (!rule.atBlock || kRecords[record].block != block || !inVersion(rule)) continue;
+    // The record's last line, of its current form and without a refused value (its reason is told).
+    const KeptLine& kept = kept_[record];
+    if (!kept.present || keptMarks_[record].refused) continue;
+    const std::string_view checked = kept.value(rule.field);
+    if (checked.empty()) continue;
+    const std::size_t decimals = fieldOf(rule.record, rule.field).decimals;
+    const std::optional<std::int64_t> field = scaled(checked, decimals);
+    const std::optional<Amount> value = evaluate(rule, [&](const SumStep& step) -> std::optional<Amount> {
+      if (step.op == SumOp::Gathered) return gatheredAmount(step, gatheredSum(kSumGathered[step.term], nullptr));
+      const auto from = static_cast<std::size_t>(step.record);
+      const std::size_t places = stepDecimals(rule, step);
+      // A record the file has not written counts zero; one of another form is not known.
+      if (step.absentZero && lastLine_[from] == 0) return Amount{0, kPowersOfTen[places]};
+      if (!kept_[from].present || keptMarks_[from].refused) return std::nullopt;
+      const std::optional<std::int64_t> n = scaled(kept_[from].value(step.field), places);
+      if (!n) return std::nullopt;
+      return Amount{*n, kPowersOfTen[places]};
+    });
+    if (!field || !value) continue;
+    if (agrees(rule, *field, decimals, *value) == false)
+      out.push_back({&rule, std::string(checked), shown(rule, decimals, *value), keptMarks_[record].line});
+  }
+}
+
 // Each record's line has a function of its own, made by the compiler from the tables (lineOf<R>):
 // the terms and gatherings that read it, with their fields, decimals and keys, are constants there.
 void SumRules::onLine(std::size_t record, const Line* placed, bool judged, std::uint64_t lineNumber,
@@ -1001,6 +1042,7 @@ void SumRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber,
   static constexpr RecordSums kSums = kSumsOf[R];
   if (openCount_ > 0 && open_[openCount_ - 1].level >= kSums.level) close(kSums.level, out);
   lastLine_[R] = ++lines_;
+  if constexpr (kBlockClosers[R]) closeBlock(kRecords[R].block, out);
   if constexpr (kKeysNameParticipants && R == static_cast<std::size_t>(kParticipant)) {
     if (placed && judged) {
       // The participant's UF, by its municipality (none for one abroad).
@@ -1018,6 +1060,7 @@ void SumRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber,
       // one before.
       KeptLine& kept = kept_[R];
       kept.present = judged;
+      keptMarks_[R] = {lineNumber, line.anyProblem != 0};
       if (judged) {
         kept.text.assign(line.text, line.length);
         kept.fieldCount = line.fieldCount;
@@ -1040,7 +1083,7 @@ void SumRules::lineOf(const Line* placed, bool judged, std::uint64_t lineNumber,
       if constexpr (kSums.opens) openLine(R, line, lineNumber);
       for (std::size_t r = kSums.firstRule; r < kSums.firstRule + kSums.ruleCount; ++r) {
         const SumRule& rule = kSumRules[r];
-        if (!rule.atClose && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
+        if (!rule.atClose && !rule.atBlock && inVersion(rule) && holds(rule.firstTest, rule.testCount, line, nullptr))
           judgeAtCall(rule, line, out);
       }
     }

@@ -125,6 +125,7 @@ struct SumStep {
   std::int64_t constant;
   std::uint8_t decimals;  // of the constant
   std::int16_t record;    // Field: -1 the checked line's, else of its ancestor or 0000 (its last line)
+  bool absentZero;        // Field of a record neither the checked one nor above it: 0 when the file has none
 };
 
 struct SumRule {
@@ -141,6 +142,7 @@ struct SumRule {
   bool rounded;  // a product or a division: rounded to the checked field's decimals, one unit of tolerance
   bool warning;  // told in the error file, changes no answer
   bool atClose;  // judged when the line's children are known
+  bool atBlock;  // judged when its block closes, on the record's last line (read, as its steps', from the kept lines)
   std::uint8_t fromVersion, toVersion;  // the layouts it holds in
   const char* message;                  // UTF-8
 };
@@ -235,6 +237,8 @@ class SumRules {
   template <std::size_t T>
   void feed(const Line& line, bool judged, Open*& owner);
   void close(std::size_t level, std::vector<SumBreach>& out);
+  // The rules of the block's records judged when the block closes.
+  void closeBlock(std::size_t block, std::vector<SumBreach>& out);
   // The value a test reads: of the line itself, or of the last line of `record`.
   std::string_view read(std::int16_t record, std::size_t field, const Line& line, bool& present) const;
   // The line that bounds a gathering's sums now: the current line of its scope, or 0.
@@ -258,10 +262,16 @@ class SumRules {
   std::size_t openCount_ = 0;
   std::array<std::uint8_t, kLevels> openAt_{};  // by level: 1 + the place in open_ of the open line there, or 0
   std::vector<KeptLine> kept_;                  // by record
-  std::uint64_t lines_ = 0;                     // the lines seen
-  std::vector<std::uint64_t> lastLine_;         // by record: the place of its last line among them, 0 for none
-  std::vector<Gathered> gathered_;              // by gathering
-  mutable std::string key_;                     // the key being read
+  // By record: where its kept line is in the file, and whether a value of it was refused.
+  struct KeptMarks {
+    std::uint64_t line = 0;
+    bool refused = false;
+  };
+  std::vector<KeptMarks> keptMarks_;
+  std::uint64_t lines_ = 0;              // the lines seen
+  std::vector<std::uint64_t> lastLine_;  // by record: the place of its last line among them, 0 for none
+  std::vector<Gathered> gathered_;       // by gathering
+  mutable std::string key_;              // the key being read
   // The last entry a checked line's key found: for the line `line` (of lines_), the terms of number
   // `lookup` (see kLookupOf), the entry or one of the two marks.
   static constexpr std::size_t kNoEntry = ~std::size_t{0}, kUnreadable = kNoEntry - 1;

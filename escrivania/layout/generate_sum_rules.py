@@ -231,6 +231,9 @@ def main():
             self.made = []
             self.rounded = False  # a product or a division: rounded to the checked field's decimals
             self.reads_lines = False
+            # Judged at the block's closing: the checked line and every record named are read from their
+            # last lines (a record once in the file, written after the checked one, and absent as zero).
+            self.at_block = False
 
         def bad(self, why):
             fail(f"{self.what}: {why} at {self.pos} in {self.text!r}")
@@ -302,10 +305,14 @@ def main():
                 return
             if m.group("ref"):
                 owner, _, name = m.group("ref").rpartition(".")
-                if owner and owner != "0000" and owner not in ancestors(self.reg):
+                if owner and owner not in index:
+                    fail(f"{self.what}: unknown record {owner}")
+                elsewhere = bool(owner) and owner != "0000" and owner not in ancestors(self.reg)
+                if elsewhere and not self.at_block:
                     raise Skip(LATER["ref"])  # a record once in the file, or later in it
-                record = index[owner] if owner else -1
-                self.made.append(("Field", position(owner or self.reg, name, self.what), 0, self.slot(), 0, 0, record))
+                record = index[owner or self.reg] if self.at_block else index[owner] if owner else -1
+                self.made.append(("Field", position(owner or self.reg, name, self.what), 0, self.slot(), 0, 0, record,
+                                  elsewhere))
                 return
             func = m.group("func")
             if func == "max0":
@@ -415,6 +422,8 @@ def main():
             key_summed, key_checked = tuple(key_summed), tuple(key_checked)
             if self.slots is not None and any(part[1] < 0 for part in key_checked):
                 fail(f"{self.what}: match= in a row judged at the close")
+            if self.at_block and key_checked:
+                raise Skip(LATER["block"])  # the checked line's key, read when its block closes
             # Read when the row is judged: a row judged at the close (E110 with its E111) gathers lines
             # of earlier blocks, which are the same at its close as at its call; no key can be read then.
             gathered.append((index[summed], scope, tuple(made), key_summed, key_checked, field, func == "count"))
@@ -452,9 +461,11 @@ def main():
             scope, when = r["scope"], r["when"]
             if scope not in ("", "children", "siblings", "period", "file"):
                 fail(f"{what}: scope {scope!r}")
-            if when == "block" or when == "end":
-                raise Skip(LATER["block"] if when == "block" else "julgada no fim do arquivo: depois")
-            close = when == "close"
+            if when == "end":
+                raise Skip("julgada no fim do arquivo: depois")
+            if when == "block" and (scope not in ("", "file") or r["condition"]):
+                raise Skip(LATER["block"])  # a condition or a scope read when the block closes
+            close, at_block = when == "close", when == "block"
             condition = r["condition"]
             if scope == "period":
                 period = next((p for p in ancestors(reg) if p in PERIOD_RECORDS), None)
@@ -469,6 +480,7 @@ def main():
             field_slot = slots[0] - 1 if close else 0
             e = Expression(reg, r["expression"], what, scope, len(rules), slots,
                            r["field"] if r["relation"] == "!=" else None)
+            e.at_block = at_block
             e.expression()
             if not e.at_end():
                 e.bad("text after the expression")
@@ -476,6 +488,8 @@ def main():
                 fail(f"{what}: judged at {when!r} but {'sums no' if close else 'sums its own'} children")
             if r["relation"] == "!=" and (len(e.made) != 1 or e.made[0][0] not in ("Field", "Gathered")):
                 raise Skip(LATER["text"])
+            if at_block and (r["relation"] == "!=" or any(step[0] == "One" for step in e.made)):
+                raise Skip(LATER["block"])
         except Skip as why:
             del tests[mark[0]:], regexes[mark[1]:], has_bits[mark[2]:], terms[mark[3]:], steps[mark[4]:]
             del gathered[mark[5]:]
@@ -489,7 +503,7 @@ def main():
             "id": r["id"], "kind": KINDS[r["kind"]], "record": index[reg], "field": field, "fieldSlot": field_slot,
             "relation": RELATIONS[r["relation"]], "firstStep": first_step, "steps": len(e.made),
             "firstTest": first_test, "tests": test_count, "rounded": e.rounded,
-            "warning": r["severity"] == "warning", "close": close,
+            "warning": r["severity"] == "warning", "close": close, "block": at_block,
             "from": int(lo) if lo else 0, "to": int(hi) if hi else 255, "message": r["message"],
         })
     if len(has_bits) > 64:
@@ -509,7 +523,7 @@ def main():
     term_where = {old: new for new, old in enumerate(term_order)}
     terms = [terms[i] for i in term_order]
     steps = [(op, fld, term_where[t] if op in ("Sum", "Count") else t if op in ("Gathered", "One") else 0, slot, const, dec,
-              rec[0] if rec else -1) for op, fld, t, slot, const, dec, *rec in steps]
+              rest[0] if rest else -1, len(rest) > 1 and rest[1]) for op, fld, t, slot, const, dec, *rest in steps]
     # The sums of earlier lines: one gathering per summed record, scope, tests and key, whose columns are
     # the fields summed (or the count), so that a line is looked at once for all the rows that sum it
     # alike; gatherings by the summed record, for a look-up by the line's record.
@@ -577,13 +591,13 @@ def main():
         for g, col, key in gathered or [(0, 0, ())]:
             w(f"  {{{g}, {col}, {len(key)}, {{{parts(key)}}}}},\n")
         w("};\n\ninline constexpr SumStep kSumSteps[] = {\n")
-        for op, fld, t, slot, const, dec, rec in steps:
-            w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}, {rec}}},\n")
+        for op, fld, t, slot, const, dec, rec, zero in steps:
+            w(f"  {{SumOp::{op}, {fld}, {t}, {slot}, {const}, {dec}, {rec}, {b(zero)}}},\n")
         w("};\n\ninline constexpr SumRule kSumRules[] = {\n")
         for r in rules:
             w(f'  {{"{r["id"]}", SumKind::{r["kind"]}, {r["record"]}, {r["field"]}, {r["fieldSlot"]}, '
               f'Relation::{r["relation"]}, {r["firstStep"]}, {r["steps"]}, {r["firstTest"]}, {r["tests"]}, '
-              f'{b(r["rounded"])}, {b(r["warning"])}, {b(r["close"])}, {r["from"]}, {r["to"]}, '
+              f'{b(r["rounded"])}, {b(r["warning"])}, {b(r["close"])}, {b(r["block"])}, {r["from"]}, {r["to"]}, '
               f'{cstr(r["message"])}}},\n')
         w("};\n// clang-format on\n")
     print(f"generate_sum_rules.py: {len(rules)} rows applied, {len(skipped)} left out ("

@@ -167,6 +167,26 @@ void ciap(Month& m, const std::string& otherCredits = "40,00", const std::string
   insertAfter(m, "RegistroG130", {"RegistroG140", {"1", "ITEM1", "1", "UN", applied, "0", "0", "0"}});
 }
 
+// A company of the Federal District, which reports its ISS in block B: a society of professionals
+// (B500 with one professional of B510, due `due` a month), deductions of its professionals' ISS (B460
+// with IND_OBR 2, its observation in 0460) of `deducted` (none when empty), and the ISS assessment
+// (B470) saying `owed` is to be paid for them.
+void professionals(Month& m, const std::string& due, const std::string& deducted, const std::string& owed) {
+  set(m, "Registro0000", 9, "DF");
+  set(m, "Registro0000", 10, "0730000100109");
+  set(m, "Registro0000", 11, "5300108");
+  set(m, "RegistroB001", 2, "0");
+  const std::string zero = "0";
+  insertAfter(m, "RegistroB001",
+              {"RegistroB470", {zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero, owed}});
+  if (!deducted.empty()) {
+    insertAfter(m, "Registro0200", {"Registro0460", {"OBS1", "Deducao do ISS dos profissionais"}});
+    insertAfter(m, "RegistroB001", {"RegistroB460", {"0", deducted, "", "", "", "OBS1", "2"}});
+  }
+  insertAfter(m, "RegistroB470", {"RegistroB500", {"1000,00", "1", due}});
+  insertAfter(m, "RegistroB500", {"RegistroB510", {"0", "1", "0", "28461739078", "Profissional Exemplo"}});
+}
+
 class SumRulesCases : public LibraryTest, public ::testing::WithParamInterface<SumCase> {};
 
 TEST_P(SumRulesCases, BreakTheirRuleOrPass) {
@@ -209,6 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
     Sums, SumRulesCases,
     ::testing::Values(
         SumCase{"the valid month", [](Month&) {}, nullptr, Answer::Accepted},
+        SumCase{"a society of professionals owing its monthly ISS",
+                [](Month& m) { professionals(m, "300,00", "", "300,00"); }, nullptr, Answer::Accepted},
+        SumCase{"the society's ISS a cent above its monthly due, judged when block B closes",
+                [](Month& m) { professionals(m, "300,00", "", "300,01"); }, "B470-15-1", Answer::RefusedAtEnd,
+                "Registro B470, linha 9, campo 15 VL_ISS_REC_UNI, valor \"300,01\""},
+        SumCase{"the society's ISS without the deductions of the professionals' ISS",
+                [](Month& m) { professionals(m, "300,00", "50,00", "300,00"); }, "B470-15-1", Answer::RefusedAtEnd,
+                "(valor calculado: 250,00)"},
+        SumCase{"deductions above the society's due: nothing to pay",
+                [](Month& m) { professionals(m, "300,00", "350,00", "0"); }, nullptr, Answer::Accepted},
         // A document against its analytic lines (C190), judged when its children are known.
         SumCase{"the document's ICMS a cent above its analytic line's",
                 [](Month& m) { set(m, "RegistroC100", 22, "18,01"); }, "C100-22-1", Answer::RefusedAtEnd,
