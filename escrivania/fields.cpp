@@ -109,6 +109,16 @@ FieldOutcome checkInPlace(const Field& field, Presence presence, char* v, std::s
   return {checkValue(field, presence, std::string_view(v, n), seen), n};
 }
 
+#ifdef ESC_BLOCK_VALUES
+bool shufflesBytes() {
+  static const bool shuffles = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return shuffles;
+}
+#endif
+
 #if defined(ESC_SSE2) && defined(ESC_CHECKED_MEMORY)
 __m128i loadValueBlockSlowly(const char* p) {
   alignas(16) char block[16] = {};

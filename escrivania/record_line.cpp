@@ -77,7 +77,15 @@ bool formLineQuickly(const Record& rec, const Shape& own, std::size_t count, con
   const LinePlan* linePlans = kLinePlans[static_cast<std::size_t>(direction)].data() + own.firstField;
   std::array<LinePlan, kMaxFields> changed;
   if (ruled) linePlans = ruledLinePlans(linePlans, plans, ruled, count, changed.data());
+#ifdef ESC_BLOCK_VALUES
+  // Values put in place by the byte shuffle where the processor has one: the usual way, and the
+  // cheaper by a dozen instructions a value.
+  const std::size_t end = shufflesBytes()
+                              ? formQuickly<true>(linePlans, values, count, out, 6, kLineRoom, line.starts.data())
+                              : formQuickly<false>(linePlans, values, count, out, 6, kLineRoom, line.starts.data());
+#else
   const std::size_t end = formQuickly(linePlans, values, count, out, 6, kLineRoom, line.starts.data());
+#endif
   if (end == 0) return false;
   out[end] = '\r';
   out[end + 1] = '\n';

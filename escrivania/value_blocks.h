@@ -193,6 +193,37 @@ inline __m128i bytesFrom(__m128i a, __m128i b, std::size_t skip) {
   const __m128i second = _mm_or_si128(_mm_srl_epi64(middle, by(t - 64)), _mm_sll_epi64(b, by(128 - t)));
   return _mm_or_si128(first, second);
 }
+
+// The same 16 bytes through the processor's byte shuffle (pshufb, of SSSE3): bytes skip..15 of a
+// to places 0..15-skip, bytes 0..skip-1 of b to the places after them, each by a mask of its own.
+// Written as one instruction of assembly, so that nothing else needs SSSE3; run only where the
+// processor has it (shufflesBytes).
+struct ShuffleMasks {
+  alignas(16) std::array<std::uint8_t, 16> first;
+  alignas(16) std::array<std::uint8_t, 16> second;
+};
+inline constexpr auto kShuffleMasks = [] {
+  std::array<ShuffleMasks, 16> masks{};
+  for (std::size_t skip = 0; skip < 16; ++skip) {
+    for (std::size_t i = 0; i < 16; ++i) {
+      // A mask byte with its high bit set gives zero.
+      masks[skip].first[i] = i + skip < 16 ? static_cast<std::uint8_t>(i + skip) : std::uint8_t{0x80};
+      masks[skip].second[i] = i + skip >= 16 ? static_cast<std::uint8_t>(i + skip - 16) : std::uint8_t{0x80};
+    }
+  }
+  return masks;
+}();
+[[gnu::always_inline]] inline __m128i shuffledBy(__m128i v, const std::array<std::uint8_t, 16>& mask) {
+  __asm__("pshufb %1, %0" : "+x"(v) : "m"(mask));
+  return v;
+}
+inline __m128i bytesFromShuffled(__m128i a, __m128i b, std::size_t skip) {
+  const ShuffleMasks& masks = kShuffleMasks[skip];
+  return _mm_or_si128(shuffledBy(a, masks.first), shuffledBy(b, masks.second));
+}
+
+// Whether this processor has the byte shuffle (SSSE3); asked once.
+bool shufflesBytes();
 #endif
 
 // The first 16 bytes of a value at p, up to its zero byte at least (bytes after it are of no
@@ -200,6 +231,7 @@ inline __m128i bytesFrom(__m128i a, __m128i b, std::size_t skip) {
 // every memory access, byte by byte up to the zero. Memory checkers take the bytes of an aligned
 // block that lie past the value's end as loaded but undefined; nothing is decided by them.
 __m128i loadValueBlockSlowly(const char* p);
+template <bool kShuffle = false>
 inline __m128i loadValueBlock(const char* p) {
 #ifdef ESC_CHECKED_MEMORY
   return loadValueBlockSlowly(p);
@@ -210,7 +242,10 @@ inline __m128i loadValueBlock(const char* p) {
   // The next block only when the value goes on into it.
   __m128i b = a;
   if ((sse2::ends(a) >> skip) == 0) b = _mm_load_si128(base + 1);
-  return bytesFrom(a, b, skip);
+  if constexpr (kShuffle)
+    return bytesFromShuffled(a, b, skip);
+  else
+    return bytesFrom(a, b, skip);
 #endif
 }
 
@@ -218,7 +253,9 @@ inline __m128i loadValueBlock(const char* p) {
 // '|'. Returns where the fields end, when every value passes its field as it is: the line needs no
 // change and has nothing to tell. Returns 0 when some value needs the exact way; the bytes written
 // are then to be formed again. starts[i]: where field i begins; starts[count]: where the fields end.
-// Writes nothing at or past line[room - 2], which is kept for the line's CR LF.
+// Writes nothing at or past line[room - 2], which is kept for the line's CR LF. kShuffle: values
+// put in place by the byte shuffle (only where shufflesBytes()).
+template <bool kShuffle = false>
 [[gnu::always_inline]] inline std::size_t formQuickly(const LinePlan* plans, const char* const* values,
                                                       std::size_t count, char* line, std::size_t at, std::size_t room,
                                                       std::size_t* starts) {
@@ -234,7 +271,7 @@ inline __m128i loadValueBlock(const char* p) {
       continue;
     }
     // The value's first 16 bytes, read through the aligned blocks that hold them, never past its zero.
-    const __m128i v = loadValueBlock(p);
+    const __m128i v = loadValueBlock<kShuffle>(p);
     const std::uint32_t end = sse2::ends(v);
     const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
     if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;

@@ -3,6 +3,7 @@
 // problem for problem, and read no memory it may not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -251,6 +252,27 @@ TEST(FieldChecks, AValueAcceptedAtOnceIsOneTheExactChecksKeepAndPass) {
 }
 #endif
 
+#ifdef ESC_BLOCK_VALUES
+// The byte shuffle puts the bytes of two blocks in place as the shifts do, from every byte on.
+TEST(FieldChecks, TheByteShuffleTakesTheBytesTheShiftsTake) {
+  if (!shufflesBytes()) GTEST_SKIP() << "this processor has no byte shuffle (SSSE3)";
+  std::mt19937 random(7);
+  for (int k = 0; k < 2000; ++k) {
+    alignas(16) std::array<std::uint8_t, 32> bytes{};
+    for (std::uint8_t& b : bytes) b = static_cast<std::uint8_t>(random() & 0xFF);
+    const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+    const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16));
+    for (std::size_t skip = 0; skip < 16; ++skip) {
+      alignas(16) std::array<std::uint8_t, 16> shifted{}, shuffled{};
+      _mm_store_si128(reinterpret_cast<__m128i*>(shifted.data()), bytesFrom(a, b, skip));
+      _mm_store_si128(reinterpret_cast<__m128i*>(shuffled.data()), bytesFromShuffled(a, b, skip));
+      ASSERT_EQ(shuffled, shifted) << "from byte " << skip;
+      ASSERT_TRUE(std::equal(shuffled.begin(), shuffled.end(), bytes.begin() + static_cast<std::ptrdiff_t>(skip)));
+    }
+  }
+}
+#endif
+
 #ifdef ESC_SSE2
 // A line formed at once is accepted exactly when every value of it is one the exact checks keep as
 // it is and pass, short of 16 bytes and not a date (those always take the exact way); the line is
@@ -305,6 +327,18 @@ TEST(FieldChecks, ALineFormedAtOnceIsTheLineOfValuesThatNeedNothing) {
       ASSERT_EQ(out.value(end), expected);
       for (std::size_t i = 0; i < count; ++i)
         ASSERT_EQ(out.value(starts[i + 1] - 1).substr(starts[i]), args[i] ? std::string(args[i]) : std::string());
+#ifdef ESC_BLOCK_VALUES
+      // The values put in place by the byte shuffle make the same line.
+      if (shufflesBytes()) {
+        Out shuffled(room + 16);
+        std::memcpy(shuffled.data(), "|C170|", 6);
+        std::array<std::size_t, 13> places{};
+        ASSERT_EQ(formQuickly<true>(linePlans.data(), args.data(), count, shuffled.data(), 6, room, places.data()),
+                  end);
+        ASSERT_EQ(shuffled.value(end), expected);
+        ASSERT_EQ(places, starts);
+      }
+#endif
     }
   }
   // Both ways are taken often.
@@ -362,6 +396,15 @@ TEST(FieldChecks, ValuesEndingAtAnUnreadablePageAreReadNoFurther) {
         if (end != 0) {
           ASSERT_EQ(std::string(line, end), v + "|");
         }
+#ifdef ESC_BLOCK_VALUES
+        // And so does the byte shuffle.
+        if (shufflesBytes()) {
+          ASSERT_EQ(formQuickly<true>(&kLinePlans[0][field], &value, 1, line, 0, sizeof line, starts), end);
+          if (end != 0) {
+            ASSERT_EQ(std::string(line, end), v + "|");
+          }
+        }
+#endif
 #endif
       }
     }
