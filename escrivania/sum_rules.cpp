@@ -711,8 +711,9 @@ std::size_t SumRules::entryFor(Gathered& sums) {
 }
 
 // Gathering G's work on a line of its record, its key fields and columns constants.
+// Each gathering is read by one record's function: written into it.
 template <std::size_t G>
-void SumRules::gatherInto(const Line& line, bool judged) {
+[[gnu::always_inline]] inline void SumRules::gatherInto(const Line& line, bool judged) {
   static constexpr const SumGathering& kGathering = kSumGatherings[G];
   Gathered& sums = gathered_[G];
   const std::uint64_t under = scopeLine(kGathering.scope);
