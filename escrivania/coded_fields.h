@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "layout.h"
 #include "record_line.h"
@@ -62,26 +63,33 @@ inline constexpr CodedFields kCodedFields = [] {
 }();
 static_assert(kMaxFields <= UINT8_MAX && std::size(layout::kValueChecks) <= UINT8_MAX + 1);
 
-// Judges the coded fields of the record function's well-formed line by their validators, through
+// Judges the coded fields of record function F's well-formed line by their validators, through
 // the verdicts given before; refuse(coded, second) for each value refused, with the value of the
-// field the validator also read. True when every one passes.
-template <class Refuse>
-bool checkCodedFields(std::size_t function, const Line& line, VerdictCache& verdicts, Refuse&& refuse) {
+// field the validator also read. True when every one passes. Each function's fields, validators
+// and second fields are constants of its own code.
+template <std::size_t F, class Refuse>
+bool checkCodedFields(const Line& line, VerdictCache& verdicts, Refuse&& refuse) {
+  static constexpr std::size_t kFirst = kCodedFields.first[F];
   bool ok = true;
-  const CodedField* coded = kCodedFields.fields.data() + kCodedFields.first[function];
-  const CodedField* const last = kCodedFields.fields.data() + kCodedFields.first[function + 1];
-  // The fields absent from this layout version come last.
-  for (; coded != last && coded->field < line.fieldCount; ++coded) {
-    const std::size_t i = coded->field;
-    if (line.anyProblem && line.problems[i]) continue;  // a value of the wrong form is told about already
-    const std::string_view value = line.value(i);
-    if (value.empty()) continue;
-    const auto j = static_cast<std::size_t>(coded->second);
-    const std::string_view second = coded->second >= 0 && j < line.fieldCount ? line.value(j) : std::string_view();
-    if (verdicts.judge(coded->check, value, second)) continue;
-    ok = false;
-    refuse(*coded, second);
+  [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
+    (
+        [&]() __attribute__((always_inline)) {
+          static constexpr CodedField kCoded = kCodedFields.fields[kFirst + K];
+          // A field absent from this layout version; one of the wrong form is told about already.
+          if (kCoded.field >= line.fieldCount || (line.anyProblem && line.problems[kCoded.field])) return;
+          const std::string_view value = line.value(kCoded.field);
+          if (value.empty()) return;
+          std::string_view second;
+          if constexpr (kCoded.second >= 0)
+            if (static_cast<std::size_t>(kCoded.second) < line.fieldCount)
+              second = line.value(static_cast<std::size_t>(kCoded.second));
+          if (verdicts.judge(kCoded.check, value, second)) return;
+          ok = false;
+          refuse(kCoded, second);
+        }(),
+        ...);
   }
+  (std::make_index_sequence<kCodedFields.first[F + 1] - kFirst>{});
   return ok;
 }
 

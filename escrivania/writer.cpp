@@ -190,10 +190,21 @@ std::uint32_t Writer::period() const {
   return 0;
 }
 
+// Each record function's coded fields are judged by a function of its own (checkValuesOf<F>).
 bool Writer::checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where,
                          const Line& line) {
-  return checkCodedFields(function, line, verdicts_, [&](const CodedField& coded, std::string_view second) {
-    refuseValue(function, coded, args, where, second, line);
+  static constexpr auto kChecks = []<std::size_t... F>(std::index_sequence<F...>) {
+    return std::array<bool (Writer::*)(std::initializer_list<esc::Text>, const Where&, const Line&), sizeof...(F)>{
+        &Writer::checkValuesOf<F>...};
+  }
+  (std::make_index_sequence<std::size(kRecordFunctions)>{});
+  return (this->*kChecks[function])(args, where, line);
+}
+
+template <std::size_t F>
+bool Writer::checkValuesOf(std::initializer_list<esc::Text> args, const Where& where, const Line& line) {
+  return checkCodedFields<F>(line, verdicts_, [&](const CodedField& coded, std::string_view second) {
+    refuseValue(F, coded, args, where, second, line);
   });
 }
 

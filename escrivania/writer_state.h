@@ -66,6 +66,8 @@ class Writer {
   std::uint32_t period() const;
   // Judges the coded fields of a well-formed line by their validators.
   bool checkValues(std::size_t function, std::initializer_list<esc::Text> args, const Where& where, const Line& line);
+  template <std::size_t F>
+  bool checkValuesOf(std::initializer_list<esc::Text> args, const Where& where, const Line& line);
   [[gnu::noinline]] void refuseValue(std::size_t function, const CodedField& coded,
                                      std::initializer_list<esc::Text> args, const Where& where, std::string_view second,
                                      const Line& line);
