@@ -1015,8 +1015,8 @@ void SumRules::closeBlock(std::size_t block, std::vector<SumBreach>& out) {
       const std::size_t places = stepDecimals(rule, step);
       // A record the file has not written counts zero; one of another form is not known.
       if (step.absentZero && lastLine_[from] == 0) return Amount{0, kPowersOfTen[places]};
-      if (!kept_[from].present || keptMarks_[from].refused) return std::nullopt;
-      const std::optional<std::int64_t> n = scaled(kept_[from].value(step.field), places);
+      if (keptMarks_[from].refused) return std::nullopt;
+      const std::optional<std::int64_t> n = fieldValue(rule, step, kNoLine);
       if (!n) return std::nullopt;
       return Amount{*n, kPowersOfTen[places]};
     });

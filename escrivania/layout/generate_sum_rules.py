@@ -35,10 +35,7 @@ TOKEN = re.compile(r"\s*(?:(?P<func>max0|min|sum|count|one|all)\(|(?P<ref>(?:[0-
 LATER = {
     "block": "julgada no fechamento do bloco: depois",
     "ref": "termo de outro registro na expressão (ancestral, 0000 ou registro único): depois",
-    "one": "one(...): depois",
-    "all": "all(...): depois",
     "product": "soma de produtos (REC.F1*F2): depois",
-    "uf": "uf@ (UF do documento ou do ajuste): depois",
     "text": "!= sobre uma expressão (só campo contra campo): depois",
 }
 # The records whose DT_INI..DT_FIN is the period of the lines under them: a row of scope period is
