@@ -249,6 +249,31 @@ inline __m128i loadValueBlock(const char* p) {
 #endif
 }
 
+// The first 16 bytes of a value at p, as loadValueBlock gives them, and in n its length when it is
+// below 16 (else 16). A value whose zero byte lies in its first aligned block (most short values)
+// needs neither the next block nor a second look for its end.
+template <bool kShuffle = false>
+[[gnu::always_inline]] inline __m128i loadShortValue(const char* p, std::uint32_t& n) {
+#ifndef ESC_CHECKED_MEMORY
+  const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
+  const auto* base = reinterpret_cast<const __m128i*>(p - skip);
+  const __m128i a = _mm_load_si128(base);
+  if (const std::uint32_t rest = sse2::ends(a) >> skip) {
+    n = static_cast<std::uint32_t>(std::countr_zero(rest));
+    if constexpr (kShuffle)
+      return shuffledBy(a, kShuffleMasks[skip].first);
+    else
+      return bytesFrom(a, a, skip);
+  }
+  const __m128i b = _mm_load_si128(base + 1);
+  const __m128i v = kShuffle ? bytesFromShuffled(a, b, skip) : bytesFrom(a, b, skip);
+#else
+  const __m128i v = loadValueBlockSlowly(p);
+#endif
+  n = static_cast<std::uint32_t>(std::countr_zero(sse2::ends(v) | (1u << 16)));
+  return v;
+}
+
 // Writes the values (null: empty) of the fields with these plans into line[at..): each value, then
 // '|'. Returns where the fields end, when every value passes its field as it is: the line needs no
 // change and has nothing to tell. Returns 0 when some value needs the exact way; the bytes written
@@ -271,9 +296,8 @@ template <bool kShuffle = false>
       continue;
     }
     // The value's first 16 bytes, read through the aligned blocks that hold them, never past its zero.
-    const __m128i v = loadValueBlock<kShuffle>(p);
-    const std::uint32_t end = sse2::ends(v);
-    const auto n = static_cast<std::uint32_t>(std::countr_zero(end | (1u << 16)));
+    std::uint32_t n;
+    const __m128i v = loadShortValue<kShuffle>(p, n);
     if (n >= 16 || !((plan.lengths >> n) & 1u)) return 0;
     const auto maskOf = [&](auto c) __attribute__((always_inline)) {
       if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
