@@ -69,17 +69,14 @@ std::string structureProblem(const FileState& file, std::size_t index) {
   }
 
   const std::size_t level = rec.level;
-  const bool underParent =
-      file.openBlock == rec.block && file.depth >= level && file.stack[level - 1].record == rec.parent;
-  if (underParent && file.stack[level - 1].childless >= 0)
+  const PlainPlace spot = plainPlaceOf(file, index);
+  if (spot.childlessParent)
     return "o registro " + std::string(rec.code) + " não pode vir abaixo de um registro " +
            kRecords[static_cast<std::size_t>(rec.parent)].code + " de documento com " +
            ruleCondition(kPresenceRules[static_cast<std::size_t>(file.stack[level - 1].childless)]) +
            ", que não tem registros filhos.";
-  const bool inOrder = !(file.depth > level && static_cast<std::size_t>(file.stack[level].record) > index);
-  const bool roomLeft = !(rec.maxPerParent && rec.slot >= 0 &&
-                          file.stack[level - 1].children[static_cast<std::size_t>(rec.slot)] >= rec.maxPerParent);
-  if (underParent && inOrder && roomLeft) return {};
+  const bool underParent = spot.underParent, inOrder = spot.inOrder;
+  if (spot.fits()) return {};
 
   // The texts are put together only for a record out of place.
   const std::string code = "o registro " + std::string(rec.code);

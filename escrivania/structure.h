@@ -43,8 +43,37 @@ struct FileState {
   std::uint64_t lines = 0;
 };
 
+// Where a record of the usual kind (RecordKind::Plain, index in kRecords) would stand if it came now:
+// under a line of its parent in its open block, after the records the layout puts before it there,
+// with room left for it under that line, and whether that line's document may have children at all.
+struct PlainPlace {
+  bool underParent;
+  bool childlessParent;
+  bool inOrder;
+  bool roomLeft;
+  bool fits() const { return underParent && !childlessParent && inOrder && roomLeft; }
+};
+inline PlainPlace plainPlaceOf(const FileState& file, std::size_t index) {
+  const layout::Record& rec = layout::kRecords[index];
+  const std::size_t level = rec.level;
+  const bool underParent =
+      file.openBlock == rec.block && file.depth >= level && file.stack[level - 1].record == rec.parent;
+  return {underParent, underParent && file.stack[level - 1].childless >= 0,
+          !(file.depth > level && static_cast<std::size_t>(file.stack[level].record) > index),
+          !(rec.maxPerParent && rec.slot >= 0 &&
+            file.stack[level - 1].children[static_cast<std::size_t>(rec.slot)] >= rec.maxPerParent)};
+}
+
 // Why the record (index in kRecords) may not come next in the file; empty when it may. UTF-8.
 std::string structureProblem(const FileState& file, std::size_t record);
+
+// Whether the record may come next in the file, as structureProblem says, asked without forming a
+// text: the usual record, in its place, is answered here.
+inline bool mayComeNext(const FileState& file, std::size_t index) {
+  if (layout::kRecords[index].kind == layout::RecordKind::Plain && !file.finished && file.lines > 0)
+    return plainPlaceOf(file, index).fits();
+  return structureProblem(file, index).empty();
+}
 
 // Takes the record's line (or lines, for 9900) into the file's structure and counts.
 // `childless`: the presence rule that leaves the record's document without child records, or -1.

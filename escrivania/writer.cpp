@@ -271,10 +271,9 @@ std::int32_t Writer::recordLocked(std::size_t function, std::initializer_list<es
     addError(label(fn) + ": nenhum arquivo aberto; chame Inicia_SPED antes.");
     return -1;
   }
-  const std::string structural = structureProblem(file_, fn.record);
-  const bool placed = structural.empty();
+  const bool placed = mayComeNext(file_, fn.record);
   const Where where{&fn, placed ? file_.lines + 1 : file_.lines, !placed};
-  if (!placed) addError(prefix(where) + ": " + cp(structural));
+  if (!placed) addError(prefix(where) + ": " + cp(structureProblem(file_, fn.record)));
 
   Line line;
   bool ok = true;
