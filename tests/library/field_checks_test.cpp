@@ -274,6 +274,42 @@ TEST(FieldChecks, TheByteShuffleTakesTheBytesTheShiftsTake) {
 #endif
 
 #ifdef ESC_SSE2
+// A value's first bytes and length, from every place in an aligned block and of every length around
+// the block's end, with random bytes after its zero: the length is the value's below 16 (else 16 or
+// more), and the bytes before it are the value's; both ways of putting them in place agree.
+TEST(FieldChecks, AShortValueIsReadWithItsLengthFromAnyPlace) {
+  std::mt19937 random(11);
+  for (std::size_t skip = 0; skip < 16; ++skip) {
+    for (std::size_t length = 0; length <= 20; ++length) {
+      alignas(16) std::array<char, 64> memory{};
+      for (char& c : memory) c = static_cast<char>('a' + random() % 26);
+      memory[skip + length] = '\0';
+      const char* value = memory.data() + skip;
+      const auto check = [&](__m128i v, std::uint32_t n, const char* way) {
+        alignas(16) std::array<char, 16> bytes{};
+        _mm_store_si128(reinterpret_cast<__m128i*>(bytes.data()), v);
+        if (length < 16) {
+          EXPECT_EQ(n, length) << way << ", from byte " << skip;
+        } else {
+          EXPECT_GE(n, 16u) << way << ", from byte " << skip;
+        }
+        const std::size_t shown = std::min<std::size_t>(length, 16);
+        EXPECT_EQ(std::string_view(bytes.data(), shown), std::string_view(value, shown))
+            << way << ", from byte " << skip << ", length " << length;
+      };
+      std::uint32_t n = 0;
+      const __m128i shifted = loadShortValue<false>(value, n);
+      check(shifted, n, "shifts");
+#ifdef ESC_BLOCK_VALUES
+      if (shufflesBytes()) {
+        const __m128i shuffled = loadShortValue<true>(value, n);
+        check(shuffled, n, "shuffle");
+      }
+#endif
+    }
+  }
+}
+
 // A line formed at once is accepted exactly when every value of it is one the exact checks keep as
 // it is and pass, short of 16 bytes and not a date (those always take the exact way); the line is
 // then each value and its '|', and nothing is written where CR LF goes or after it.
