@@ -168,6 +168,13 @@ constexpr bool commaPasses(std::uint8_t decimals, std::uint32_t commas, std::siz
   return (commas & (commas - 1)) == 0 && at > 0 && at + 1 < n && n - at - 1 <= decimals;
 }
 
+// The bits of the bytes of a value of n < 16 bytes (bit i: byte i), by n.
+inline constexpr auto kValueBits = [] {
+  std::array<std::uint32_t, 16> bits{};
+  for (std::uint32_t n = 0; n < bits.size(); ++n) bits[n] = (1u << n) - 1u;
+  return bits;
+}();
+
 // The classes of bytes that the rule below asks a value about.
 enum class ByteClass : std::uint8_t { Digit, Comma, Unusual };
 // Each class as a type of its own, so that asking for a class picks its test at compile time.
@@ -180,7 +187,7 @@ using ClassOf = std::integral_constant<ByteClass, c>;
 template <class MaskOf, class EdgeSpace>
 [[gnu::always_inline]] inline bool passesAsItStands(QuickKind kind, std::uint8_t decimals, std::uint32_t n,
                                                     MaskOf&& maskOf, EdgeSpace&& edgeSpace) {
-  const std::uint32_t live = (1u << n) - 1u;
+  const std::uint32_t live = kValueBits[n & 15u];
   switch (kind) {
     case QuickKind::Digits: return (maskOf(ClassOf<ByteClass::Digit>{}) & live) == live;
     case QuickKind::Decimal: {

@@ -140,7 +140,7 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
   const auto maskOf = [&](auto c) __attribute__((always_inline)) {
     if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
     if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
-    if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, (1u << n) - 1u);
+    if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, kValueBits[n & 15u]);
   };
   const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
   return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
@@ -302,7 +302,7 @@ template <bool kShuffle = false>
     const auto maskOf = [&](auto c) __attribute__((always_inline)) {
       if constexpr (c() == ByteClass::Digit) return sse2::digits(v);
       if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
-      if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, (1u << n) - 1u);
+      if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, kValueBits[n & 15u]);
     };
     const auto edgeSpace = [&]() __attribute__((always_inline)) {
       return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0;
