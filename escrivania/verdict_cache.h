@@ -16,6 +16,20 @@ namespace escrivania {
 // accepted besides), with the value of the field its validator also reads.
 bool judgeValue(std::uint8_t check, std::string_view value, std::string_view second);
 
+// The bytes of word w (of eight bytes) that belong to a value of n bytes.
+constexpr std::uint64_t valueWordMask(std::size_t n, std::size_t w) {
+  const std::size_t bytes = n > 8 * w ? std::min<std::size_t>(n - 8 * w, 8) : 0;
+  if (bytes == 8) return ~std::uint64_t{0};
+  const std::uint64_t low = (std::uint64_t{1} << (8 * bytes)) - 1;
+  return std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * bytes));
+}
+// The mask of the first word by the value's length, up to 8.
+inline constexpr auto kFirstWordMasks = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n < masks.size(); ++n) masks[n] = valueWordMask(n, 0);
+  return masks;
+}();
+
 // The verdicts on coded fields already given in this file: files repeat the same codes over and
 // over. A value of up to 24 bytes is its own key, read as three words from the line it lies in
 // (which has room after it); two values of one slot share it, the later replacing the earlier.
@@ -29,7 +43,7 @@ class VerdictCache {
     if (n <= 8 && second.empty()) {  // most codes: one word
       std::uint64_t word;
       std::memcpy(&word, value.data(), 8);
-      word &= wordMask(n, 0);
+      word &= kFirstWordMasks[n];
       const std::uint32_t tag = tagOf(check, n);
       Entry& e = entries_[slot((word ^ tag) * 0x9E3779B97F4A7C15u)];
       if (e.key.tag == tag && e.key.words[0] == word) return e.valid;
@@ -60,13 +74,7 @@ class VerdictCache {
     return check | static_cast<std::uint32_t>(n) << 8 | std::uint32_t{1} << 16;
   }
   static std::size_t slot(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kEntryBits)); }
-  // The bytes of word w that belong to a value of n bytes.
-  static std::uint64_t wordMask(std::size_t n, std::size_t w) {
-    const std::size_t bytes = n > 8 * w ? std::min<std::size_t>(n - 8 * w, 8) : 0;
-    if (bytes == 8) return ~std::uint64_t{0};
-    const std::uint64_t low = (std::uint64_t{1} << (8 * bytes)) - 1;
-    return std::endian::native == std::endian::little ? low : ~(~std::uint64_t{0} >> (8 * bytes));
-  }
+  static std::uint64_t wordMask(std::size_t n, std::size_t w) { return valueWordMask(n, w); }
   static bool remember(Entry& e, const Key& key, std::uint8_t check, std::string_view value, std::string_view second) {
     const bool valid = judgeValue(check, value, second);
     e = {key, valid};
