@@ -3,6 +3,7 @@
 // "|REC|" comes first).
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -42,20 +43,28 @@ inline ShortValue shortValue(std::string_view v) {
   return s;
 }
 
+// Masks that keep the top n bytes of a word, by n up to 8.
+inline constexpr auto kTopBytes = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 1; n < masks.size(); ++n) masks[n] = ~std::uint64_t{0} << (64 - 8 * n);
+  return masks;
+}();
+
 // The form of a field's value (empty past the line's fields) for comparing it with the same field
 // of another line: a value of up to eight bytes as those bytes, read as one word ending where the
-// value ends (the line's bytes before it are there to read); a longer one as shortValue gives it.
+// value ends (the line's bytes before it are there to read) with the bytes before the value masked
+// off; a longer one as shortValue gives it.
 inline ShortValue fieldForm(const Line& line, std::size_t field) {
   if (field >= line.fieldCount) return {};
   const std::size_t start = line.starts[field], end = line.starts[field + 1] - 1, n = end - start;
   if (n > 8) return shortValue({line.text + start, n});
   std::uint64_t a = 0;
-  if (n == 0) return {};
   if (std::endian::native == std::endian::little && end >= 8) {
     std::memcpy(&a, line.text + end - 8, 8);
-    a >>= 64 - 8 * n;
-  } else {
+    a &= kTopBytes[n];
+  } else if (n > 0) {
     std::memcpy(&a, line.text + start, n);
+    if (std::endian::native == std::endian::little) a <<= 64 - 8 * n;
   }
   return {a, 0, n};
 }
