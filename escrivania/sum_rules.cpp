@@ -211,31 +211,22 @@ struct Amount {
 
 std::optional<std::int64_t> scaled(std::string_view v, std::size_t decimals) { return scaledQuickly(v, decimals); }
 
-// A plain number — digits, then at most one comma between digits and at most `decimals` digits
-// after it — scaled by 10^decimals into n, when it is short enough to fit; false for any other
-// value (scaled() reads those).
-[[gnu::always_inline]] inline bool plainNumber(std::string_view v, std::size_t decimals, std::int64_t& n) {
+// A number its field's check accepted (digits, then at most one comma between digits and no more
+// digits after it than the field's `decimals`) scaled by 10^decimals into n, when it is short enough
+// to fit; false for a longer one (scaled() reads those).
+[[gnu::always_inline]] inline bool acceptedNumber(std::string_view v, std::size_t decimals, std::int64_t& n) {
   const char* p = v.data();
   const std::size_t size = v.size();
   if (size + decimals > 18) return false;
   n = 0;
   std::size_t i = 0;
-  for (; i < size; ++i) {
-    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-    if (digit > 9) break;
-    n = n * 10 + digit;
-  }
+  for (; i < size && p[i] != ','; ++i) n = n * 10 + (p[i] - '0');
   if (i == size) {
     n *= kPowersOfTen[decimals];
     return true;
   }
-  if (p[i] != ',' || i == 0 || size - i - 1 == 0 || size - i - 1 > decimals) return false;
   const std::size_t after = size - i - 1;
-  for (++i; i < size; ++i) {
-    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-    if (digit > 9) return false;
-    n = n * 10 + digit;
-  }
+  for (++i; i < size; ++i) n = n * 10 + (p[i] - '0');
   n *= kPowersOfTen[decimals - after];
   return true;
 }
@@ -758,8 +749,9 @@ template <std::size_t G>
     entryFor(sums);
   }
   Entry& entry = sums.entries[sums.last];
-  // A line without a refused value whose entry knows every sum (the usual case) adds its numbers
-  // without asking again for each one; a value that is no plain number goes the long way.
+  // A line without a refused value (its numbers are as their fields' checks accept them) whose entry
+  // knows every sum (the usual case) adds its numbers without asking again for each one; a number
+  // too long for that goes the long way.
   const bool plain = !line.anyProblem && entry.unknown == 0 && kLastColumnField[G] < line.fieldCount;
   [&]<std::size_t... C>(std::index_sequence<C...>) __attribute__((always_inline)) {
     (
@@ -774,7 +766,7 @@ template <std::size_t G>
             if (plain) {
               const std::string_view v = line.value(kColumn.field);
               if (v.empty()) return;  // counts 0
-              if (plainNumber(v, kDecimals, n) && !__builtin_add_overflow(entry.sums[C], n, &n)) {
+              if (acceptedNumber(v, kDecimals, n) && !__builtin_add_overflow(entry.sums[C], n, &n)) {
                 entry.sums[C] = n;
                 return;
               }
