@@ -71,17 +71,20 @@ template <std::size_t F, class Refuse>
 bool checkCodedFields(const Line& line, VerdictCache& verdicts, Refuse&& refuse) {
   static constexpr std::size_t kFirst = kCodedFields.first[F];
   bool ok = true;
+  // Read once: judging a value changes nothing of the line.
+  const std::size_t fieldCount = line.fieldCount;
+  const bool anyProblem = line.anyProblem != 0;
   [&]<std::size_t... K>(std::index_sequence<K...>) __attribute__((always_inline)) {
     (
         [&]() __attribute__((always_inline)) {
           static constexpr CodedField kCoded = kCodedFields.fields[kFirst + K];
           // A field absent from this layout version; one of the wrong form is told about already.
-          if (kCoded.field >= line.fieldCount || (line.anyProblem && line.problems[kCoded.field])) return;
+          if (kCoded.field >= fieldCount || (anyProblem && line.problems[kCoded.field])) return;
           const std::string_view value = line.value(kCoded.field);
           if (value.empty()) return;
           std::string_view second;
           if constexpr (kCoded.second >= 0)
-            if (static_cast<std::size_t>(kCoded.second) < line.fieldCount)
+            if (static_cast<std::size_t>(kCoded.second) < fieldCount)
               second = line.value(static_cast<std::size_t>(kCoded.second));
           if (verdicts.judge(kCoded.check, value, second)) return;
           ok = false;
