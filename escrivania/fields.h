@@ -175,6 +175,13 @@ inline constexpr auto kValueBits = [] {
   return bits;
 }();
 
+// The bits of the first and last bytes of a value of 0 < n < 16 bytes, by n (none for 0).
+inline constexpr auto kEdgeBits = [] {
+  std::array<std::uint32_t, 16> bits{};
+  for (std::uint32_t n = 1; n < bits.size(); ++n) bits[n] = 1u | 1u << (n - 1);
+  return bits;
+}();
+
 // The classes of bytes that the rule below asks a value about.
 enum class ByteClass : std::uint8_t { Digit, Comma, Unusual };
 // Each class as a type of its own, so that asking for a class picks its test at compile time.

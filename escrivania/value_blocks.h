@@ -142,7 +142,7 @@ inline bool quickPasses(const FieldPlan& plan, __m128i v, std::uint32_t end) {
     if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
     if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, kValueBits[n & 15u]);
   };
-  const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0; };
+  const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & kEdgeBits[n & 15u]) != 0; };
   return plan.kind != QuickKind::None && passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace) &&
          shortLengthPasses(plan, n);
 }
@@ -304,9 +304,7 @@ template <bool kShuffle = false>
       if constexpr (c() == ByteClass::Comma) return sse2::commas(v);
       if constexpr (c() == ByteClass::Unusual) return sse2::unusualIn(v, kValueBits[n & 15u]);
     };
-    const auto edgeSpace = [&]() __attribute__((always_inline)) {
-      return (sse2::spaces(v) & (1u | 1u << (n - 1))) != 0;
-    };
+    const auto edgeSpace = [&]() __attribute__((always_inline)) { return (sse2::spaces(v) & kEdgeBits[n & 15u]) != 0; };
     if (!passesAsItStands(plan.kind, plan.decimals, n, maskOf, edgeSpace)) return 0;
     // All 16 bytes: those past the value are written over by the '|' and what follows, or lie past
     // the line's end.
