@@ -227,31 +227,13 @@ bool shufflesBytes();
 #endif
 
 // The first 16 bytes of a value at p, up to its zero byte at least (bytes after it are of no
-// meaning): through aligned blocks, which never reach into another page, or, in builds that check
-// every memory access, byte by byte up to the zero. Memory checkers take the bytes of an aligned
-// block that lie past the value's end as loaded but undefined; nothing is decided by them.
+// meaning), and in n its length when it is below 16 (else 16): through aligned blocks, which never
+// reach into another page, or, in builds that check every memory access, byte by byte up to the
+// zero. Memory checkers take the bytes of an aligned block that lie past the value's end as loaded
+// but undefined; nothing is decided by them. A value whose zero byte lies in its first aligned
+// block (most short values) needs neither the next block nor a second look for its end. kShuffle:
+// the bytes put in place by the byte shuffle (only where shufflesBytes()).
 __m128i loadValueBlockSlowly(const char* p);
-template <bool kShuffle = false>
-inline __m128i loadValueBlock(const char* p) {
-#ifdef ESC_CHECKED_MEMORY
-  return loadValueBlockSlowly(p);
-#else
-  const std::size_t skip = reinterpret_cast<std::uintptr_t>(p) & 15;
-  const auto* base = reinterpret_cast<const __m128i*>(p - skip);
-  const __m128i a = _mm_load_si128(base);
-  // The next block only when the value goes on into it.
-  __m128i b = a;
-  if ((sse2::ends(a) >> skip) == 0) b = _mm_load_si128(base + 1);
-  if constexpr (kShuffle)
-    return bytesFromShuffled(a, b, skip);
-  else
-    return bytesFrom(a, b, skip);
-#endif
-}
-
-// The first 16 bytes of a value at p, as loadValueBlock gives them, and in n its length when it is
-// below 16 (else 16). A value whose zero byte lies in its first aligned block (most short values)
-// needs neither the next block nor a second look for its end.
 template <bool kShuffle = false>
 [[gnu::always_inline]] inline __m128i loadShortValue(const char* p, std::uint32_t& n) {
 #ifndef ESC_CHECKED_MEMORY
@@ -265,6 +247,7 @@ template <bool kShuffle = false>
     else
       return bytesFrom(a, a, skip);
   }
+  // The next block only when the value goes on into it.
   const __m128i b = _mm_load_si128(base + 1);
   const __m128i v = kShuffle ? bytesFromShuffled(a, b, skip) : bytesFrom(a, b, skip);
 #else
@@ -272,6 +255,12 @@ template <bool kShuffle = false>
 #endif
   n = static_cast<std::uint32_t>(std::countr_zero(sse2::ends(v) | (1u << 16)));
   return v;
+}
+
+// The same bytes, for a reader that looks for the value's end itself.
+inline __m128i loadValueBlock(const char* p) {
+  std::uint32_t n;
+  return loadShortValue(p, n);
 }
 
 // Writes the values (null: empty) of the fields with these plans into line[at..): each value, then

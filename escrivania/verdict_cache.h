@@ -52,7 +52,7 @@ class VerdictCache {
     if (n > kReadable || !second.empty()) return judgeValue(check, value, second);
     Key key{{}, tagOf(check, n)};
     std::memcpy(key.words.data(), value.data(), kReadable);
-    for (std::size_t w = 0; w < key.words.size(); ++w) key.words[w] &= wordMask(n, w);
+    for (std::size_t w = 0; w < key.words.size(); ++w) key.words[w] &= valueWordMask(n, w);
     Entry& e = entries_[slot(((key.words[0] ^ key.tag) * 0x9E3779B97F4A7C15u) ^ (key.words[1] * 0xC2B2AE3D27D4EB4Fu) ^
                              (key.words[2] * 0x165667B19E3779F9u))];
     if (e.key.tag == key.tag && e.key.words == key.words) return e.valid;
@@ -74,7 +74,6 @@ class VerdictCache {
     return check | static_cast<std::uint32_t>(n) << 8 | std::uint32_t{1} << 16;
   }
   static std::size_t slot(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kEntryBits)); }
-  static std::uint64_t wordMask(std::size_t n, std::size_t w) { return valueWordMask(n, w); }
   static bool remember(Entry& e, const Key& key, std::uint8_t check, std::string_view value, std::string_view second) {
     const bool valid = judgeValue(check, value, second);
     e = {key, valid};
